@@ -1,0 +1,18 @@
+// The certificate-identifier vault.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace talmaris {
+
+inline constexpr std::string_view CURVE_SUFFIX = "_KZW_PARABOLAS_FIELD_Q733";
+inline constexpr std::string_view kCertificatePrefix = "TLS-ECC-P256-";
+
+// Returns the identifier of the P-256 certificate for `domain`:
+// "TLS-ECC-P256-" and the first 20 lower-case hex digits of
+// SHA-256(domain bytes, then CURVE_SUFFIX), 33 characters in all. The domain is
+// not normalised: case, spaces and a trailing dot all count. Pure.
+std::string provision_certificate(std::string_view domain);
+
+}  // namespace talmaris

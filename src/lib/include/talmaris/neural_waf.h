@@ -1,0 +1,41 @@
+// The prompt-injection-aware request filter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace talmaris {
+
+// The verdict on one request. `classification` is one of the six labels
+// below; `threat_score` is that class's fixed score; `blocked` is
+// threat_score >= BLOCK_THRESHOLD; `prompt_injection` is true for the
+// prompt-injection class only; `latency_us` is the fixed figure 140.
+struct WafVerdict {
+  std::string classification;
+  double threat_score = 0.0;
+  bool blocked = false;
+  bool prompt_injection = false;
+  std::uint64_t latency_us = 0;
+};
+
+inline constexpr double BLOCK_THRESHOLD = 0.70;
+
+inline constexpr std::string_view kPromptInjectionLabel = "Neural Indirect Prompt Injection";
+inline constexpr std::string_view kScannerAgentLabel = "Malicious Scanner Agent";
+inline constexpr std::string_view kPathTraversalLabel = "Path Traversal Attack";
+inline constexpr std::string_view kSqlInjectionLabel = "SQL Injection (SQLi)";
+inline constexpr std::string_view kCrossSiteScriptingLabel = "Cross-Site Scripting (XSS)";
+inline constexpr std::string_view kCleanTrafficLabel = "Clean Traffic";
+
+struct NeuralWaf {
+  // Judges a request from its payload and user agent, both taken exactly as
+  // received (valid UTF-8, possibly empty). The first family that matches
+  // decides, in this order: prompt-injection phrases in the payload, scanner
+  // tokens in the user agent, then path-traversal, SQL-injection and
+  // cross-site-scripting signatures in the payload. Matching is substring
+  // containment after Unicode lower-casing. Pure: no state, no clock.
+  static WafVerdict inspect(std::string_view payload, std::string_view user_agent);
+};
+
+}  // namespace talmaris

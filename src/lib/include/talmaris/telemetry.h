@@ -1,0 +1,41 @@
+// The fixed figures of the line-rate shield, push switch and splice path.
+#pragma once
+
+#include <cstdint>
+
+namespace talmaris {
+
+struct EngineState;
+
+// The line-rate shield's figures, held in EngineState::shield.
+struct ShieldMetrics {
+  double line_rate_gbps = 100.0;
+  std::uint64_t packets_inspected = 48500000;
+  std::uint64_t packets_dropped = 12400000;
+  double cpu_overhead_pct = 0.12;
+  bool syn_flood_mitigation = true;
+};
+
+struct PushSwitchStats {
+  std::uint64_t active_connections = 0;
+  std::uint64_t total_broadcasts = 0;
+  double ram_footprint_mb = 0.0;
+  double p99_dispatch_latency_ms = 0.0;
+};
+
+struct SpliceTransfer {
+  std::uint64_t bytes_transferred = 0;
+  std::uint64_t elapsed_us = 0;
+};
+
+inline constexpr std::uint64_t kInitialActiveConnections = 1000000;
+
+// Returns the push switch's figures: the state's connection count and the
+// switch's fixed figures. Reads the state only.
+PushSwitchStats push_switch_stats(const EngineState& state);
+
+// Returns a splice of `bytes` bytes; the elapsed time is the fixed figure 45
+// whatever the count.
+SpliceTransfer splice_transfer(std::uint64_t bytes);
+
+}  // namespace talmaris

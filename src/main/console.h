@@ -1,0 +1,32 @@
+// The program's only way to the console: whole texts, one locked write each.
+#pragma once
+
+#include <stdexcept>
+#include <string_view>
+
+namespace talmaris {
+
+// Thrown when standard output cannot be written; what() names standard
+// output and the system error.
+class OutputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Readies the standard streams before anything else runs: ignores SIGPIPE,
+// so that a closed pipe is reported as a write error instead of killing the
+// process silently, and puts /dev/null on a closed standard output or error,
+// so that output to it is discarded and no descriptor opened later can take
+// its number.
+void prepare_standard_streams();
+
+// Writes `text` whole to standard output while holding the process-wide
+// output lock. Throws OutputError when the write fails; what was written
+// before stays written.
+void print(std::string_view text);
+
+// Writes `text` to standard error; failures are ignored, since there is
+// nowhere left to report them.
+void print_error(std::string_view text);
+
+}  // namespace talmaris

@@ -1,0 +1,42 @@
+// The texts the program prints: banners and one report per subcommand. Each
+// is built whole, every line ending in a line feed, so it can be written at
+// once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "talmaris/bot_quarantine.h"
+#include "talmaris/html_minifier.h"
+#include "talmaris/neural_waf.h"
+#include "talmaris/stream_segmenter.h"
+#include "talmaris/telemetry.h"
+
+namespace talmaris {
+
+inline constexpr std::string_view kRule =
+    "================================================================================";
+
+std::string greeting_text();
+std::string status_banner_text();
+std::string mcp_ready_text();
+
+std::string waf_report(const WafVerdict& verdict);
+// Echoes the user agent and `ip` with control characters escaped.
+std::string quarantine_report(const BotVerdict& verdict, std::string_view ip);
+std::string ebpf_report(const ShieldMetrics& shield);
+std::string websocket_report(const PushSwitchStats& stats);
+std::string splice_report(const SpliceTransfer& transfer);
+// Echoes the stream id with control characters escaped.
+std::string stream_report(const StreamPlaylist& playlist);
+// The minified text is the product and is printed as it is.
+std::string minify_report(const MinifyResult& result);
+
+// Appends `value` in plain decimal.
+void append_uint(std::string& out, std::uint64_t value);
+// Appends `value` in fixed-point form with `decimals` digits after the point,
+// rounded to nearest.
+void append_fixed(std::string& out, double value, int decimals);
+
+}  // namespace talmaris

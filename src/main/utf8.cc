@@ -1,0 +1,109 @@
+#include "utf8.h"
+
+#include <cstdint>
+
+namespace talmaris {
+
+namespace {
+
+// Returns the length of the well-formed sequence at the start of `text`
+// (1 to 4), or 0 when it does not begin with one. Stores the code point.
+std::size_t decode(std::string_view text, char32_t& code_point) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  const unsigned char lead = s[0];
+  if (lead < 0x80) {
+    code_point = lead;
+    return 1;
+  }
+  std::size_t length = 0;
+  char32_t value = 0;
+  unsigned char low = 0x80;  // bounds of the second byte, which exclude
+  unsigned char high = 0xbf; // overlong forms, surrogates and > U+10FFFF
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+    value = lead & 0x1f;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    value = lead & 0x0f;
+    if (lead == 0xe0) low = 0xa0;
+    if (lead == 0xed) high = 0x9f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    value = lead & 0x07;
+    if (lead == 0xf0) low = 0x90;
+    if (lead == 0xf4) high = 0x8f;
+  } else {
+    return 0;
+  }
+  if (n < length || s[1] < low || s[1] > high) return 0;
+  value = (value << 6) | (s[1] & 0x3f);
+  for (std::size_t i = 2; i < length; ++i) {
+    if ((s[i] & 0xc0) != 0x80) return 0;
+    value = (value << 6) | (s[i] & 0x3f);
+  }
+  code_point = value;
+  return length;
+}
+
+bool is_control(char32_t c) { return (c < 0x20 && c != '\t') || (c >= 0x7f && c <= 0x9f); }
+
+void append_hex(std::string& out, std::uint32_t value) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  char buffer[8];
+  int count = 0;
+  do {
+    buffer[count++] = kDigits[value & 0xf];
+    value >>= 4;
+  } while (value != 0);
+  while (count > 0) out += buffer[--count];
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view text) {
+  while (!text.empty()) {
+    // Runs of ASCII are the common case; skip them a byte at a time cheaply.
+    if (static_cast<unsigned char>(text[0]) < 0x80) {
+      text.remove_prefix(1);
+      continue;
+    }
+    char32_t code_point = 0;
+    const std::size_t length = decode(text, code_point);
+    if (length == 0) return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
+std::string escape_controls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    char32_t code_point = 0;
+    const std::size_t length = decode(text, code_point);
+    if (length == 0) {
+      out += "\\x";
+      const auto byte = static_cast<unsigned char>(text[0]);
+      if (byte < 0x10) out += '0';
+      append_hex(out, byte);
+      text.remove_prefix(1);
+      continue;
+    }
+    if (!is_control(code_point)) {
+      out.append(text.substr(0, length));
+    } else if (code_point == '\n') {
+      out += "\\n";
+    } else if (code_point == '\r') {
+      out += "\\r";
+    } else {
+      out += "\\u{";
+      append_hex(out, code_point);
+      out += '}';
+    }
+    text.remove_prefix(length);
+  }
+  return out;
+}
+
+}  // namespace talmaris
