@@ -2,6 +2,7 @@
 // streams and the exit status.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,22 @@ RunResult run(const std::vector<std::string>& args, const RunOptions& options = 
 
 const std::string kRule(80, '=');
 
+// Names a case by its command line in test listings.
+std::string describe(const std::vector<std::string>& args) {
+  std::string text = "talmaris-vexholt";
+  for (const std::string& arg : args) {
+    text += ' ';
+    for (char c : arg) text += (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) ? '?' : c;
+  }
+  return text;
+}
+
 struct ReportCase {
   std::vector<std::string> args;
   std::string out;
 };
+
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << describe(c.args); }
 
 class Report : public ::testing::TestWithParam<ReportCase> {};
 
@@ -198,7 +211,7 @@ TEST(Demo, PrintsTheVerifiedTranscriptIdenticallyEveryRun) {
 }
 
 TEST(Demo, PepperSettingChangesOnlyThePseudonyms) {
-  const RunResult peppered = run({"demo"}, {.pepper = "operator-secret"});
+  const RunResult peppered = run({"demo"}, with_pepper("operator-secret"));
   EXPECT_EQ(peppered.status, 0);
   EXPECT_EQ(peppered.out.find("7d05482ef6f71657"), std::string::npos);
   EXPECT_EQ(peppered.out.find("operator-secret"), std::string::npos);
@@ -206,7 +219,7 @@ TEST(Demo, PepperSettingChangesOnlyThePseudonyms) {
 }
 
 TEST(Demo, EmptyPepperIsRefusedBeforeAnyOutput) {
-  const RunResult result = run({"demo"}, {.pepper = ""});
+  const RunResult result = run({"demo"}, with_pepper(""));
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,
             "talmaris-vexholt: TALMARIS_IP_PEPPER is set but empty; set it to a secret pepper, or unset it to use "
@@ -215,7 +228,7 @@ TEST(Demo, EmptyPepperIsRefusedBeforeAnyOutput) {
 }
 
 TEST(Mcp, EndsAtOnceWithStdinOpen) {
-  const RunResult result = run({"mcp"}, {.keep_stdin_open = true});
+  const RunResult result = run({"mcp"}, with_stdin_open());
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "{\"jsonrpc\":\"2.0\",\"method\":\"talmaris.vexholt.ready\",\"params\":{\"status\":\"online\"}}\n");
 }
@@ -225,6 +238,8 @@ struct HelpCase {
   std::string first_line;
   std::vector<std::string> holds;
 };
+
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << describe(c.args); }
 
 class Help : public ::testing::TestWithParam<HelpCase> {};
 
@@ -280,6 +295,8 @@ struct UsageCase {
   std::string error_line;  // the diagnostic's first line
   std::string usage_line;
 };
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << describe(c.args); }
 
 class UsageError : public ::testing::TestWithParam<UsageCase> {};
 
@@ -339,19 +356,19 @@ TEST(UsageError, TipNamesTheCloseSubcommand) {
 }
 
 TEST(Output, ClosedStdoutIsDiscardedAndTheRunSucceeds) {
-  const RunResult result = run({"demo"}, {.stdout_mode = Stdout::kClosed});
+  const RunResult result = run({"demo"}, with_stdout(Stdout::kClosed));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
 }
 
 TEST(Output, FullDeviceIsAFatalStopNamingStdout) {
-  const RunResult result = run({"status"}, {.stdout_mode = Stdout::kDevFull});
+  const RunResult result = run({"status"}, with_stdout(Stdout::kDevFull));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "talmaris-vexholt: cannot write to standard output: No space left on device\n");
 }
 
 TEST(Output, BrokenPipeIsAFatalStopNamingStdout) {
-  const RunResult result = run({"waf"}, {.stdout_mode = Stdout::kBrokenPipe});
+  const RunResult result = run({"waf"}, with_stdout(Stdout::kBrokenPipe));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "talmaris-vexholt: cannot write to standard output: Broken pipe\n");
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -25,6 +26,23 @@ struct RunOptions {
   std::optional<std::string> pepper;  // TALMARIS_IP_PEPPER; unset when absent
   bool keep_stdin_open = false;       // a pipe nobody writes to, instead of /dev/null
 };
+
+// Options that differ from the defaults in one respect.
+inline RunOptions with_stdout(Stdout mode) {
+  RunOptions options;
+  options.stdout_mode = mode;
+  return options;
+}
+inline RunOptions with_pepper(std::string pepper) {
+  RunOptions options;
+  options.pepper = std::move(pepper);
+  return options;
+}
+inline RunOptions with_stdin_open() {
+  RunOptions options;
+  options.keep_stdin_open = true;
+  return options;
+}
 
 struct RunResult {
   std::string out;
