@@ -101,6 +101,13 @@ TEST(MinifyHtml, KeepsOtherCharactersAtTheEnds) {
   }
 }
 
+TEST(MinifyHtml, NeverTrimsTheBytesOfAnIncompleteSequence) {
+  // The first two bytes of U+2000..U+200A followed by an ASCII byte.
+  expect_minified("\xE2\x80" "ab", "\xE2\x80" "ab");
+  expect_minified("\xE2\x80 x", "\xE2\x80 x");
+  expect_minified("x \xC2", "x \xC2");
+}
+
 TEST(IsWhiteSpace, HoldsForTheWhiteSpaceCharactersOnly) {
   for (const char32_t c : kWhiteSpace) EXPECT_TRUE(is_white_space(c)) << std::hex << static_cast<unsigned>(c);
   for (const char32_t c : kNotWhiteSpace) EXPECT_FALSE(is_white_space(c)) << std::hex << static_cast<unsigned>(c);
