@@ -20,7 +20,8 @@ set(TALMARIS_PACKAGE_CONTACT "Talmaris maintainers <maintainers@users.noreply.c-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME talmaris-vexholt)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "One-shot console tool over deterministic edge-defense engines")
+# The synopsis line of both packages; each has its own description below it.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Deterministic edge-defense engines and their one-shot console tool")
 set(CPACK_PACKAGE_CONTACT ${TALMARIS_PACKAGE_CONTACT})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_COMPONENTS_ALL program development)
@@ -32,16 +33,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME talmaris-vexholt)
-set(CPACK_COMPONENT_PROGRAM_DESCRIPTION
-  "Answers one question per run with a fixed-format report: judges a request payload, gates an AI crawler,\n"
-  "segments a video stream into an HLS playlist, minifies HTML, prints telemetry figures, or runs every\n"
-  "engine once in a verification transcript. Includes the manual page and bash, zsh and fish completions.")
+set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "The program talmaris-vexholt answers one question per run with a
+fixed-format report: it judges a request payload, gates an AI crawler,
+segments a video stream into an HLS playlist, minifies HTML, prints telemetry
+figures, or runs every engine once in a verification transcript. With its
+manual page and bash, zsh and fish completions.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libtalmaris-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libicu-dev, nettle-dev, pkg-config")
-set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
-  "Static engine library of talmaris-vexholt with its C++ headers and a CMake package:\n"
-  "find_package(talmaris) gives the target talmaris::engines.")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "The static engine library for C++ projects, with its headers and a
+CMake package: find_package(talmaris) gives the target talmaris::engines.")
 
 include(CPack)

@@ -206,7 +206,7 @@ std::string manual_page(std::string_view version) {
   std::string out;
   out += ".\\\" Generated from the program's command table; edit the generator, not this file.\n";
   out += ".TH TALMARIS\\-VEXHOLT 1 \"\" \"" + program + " " + roff(version) + "\" \"User Commands\"\n";
-  out += ".SH NAME\n" + program + " \\- a one\\-shot console tool over deterministic edge\\-defense engines\n";
+  out += ".SH NAME\n" + program + " \\- a one\\-shot console tool over edge\\-defense engines\n";
   out += ".SH SYNOPSIS\n";
   out += ".B " + program + "\n[\\fICOMMAND\\fR [\\fIOPTIONS\\fR]]\n.br\n";
   out += ".B " + program + " help\n[\\fICOMMAND\\fR]\n.br\n";
