@@ -116,8 +116,8 @@ std::vector<std::vector<std::string>> complete_lines(Shell shell, const std::vec
 
 std::vector<std::string> candidates(Shell shell, const std::string& line) { return complete_lines(shell, {line})[0]; }
 
-const std::vector<std::string> kCommands = {"status", "waf",  "quarantine", "ebpf", "websocket", "splice",
-                                            "stream", "minify", "demo",    "mcp",  "help"};
+const std::vector<std::string> kCommands = {"status", "waf",    "quarantine", "ebpf", "websocket", "splice",
+                                            "stream", "minify", "demo",       "mcp",  "help"};
 
 // Returns every spelling of every option of `spec` and of its help request.
 std::vector<std::string> option_words(const cli::SubcommandSpec& spec) {
@@ -159,7 +159,8 @@ TEST_P(Completion, OffersTheSubcommandsAfterHelp) {
 
 TEST_P(Completion, OffersEachSubcommandsOptions) {
   std::vector<std::string> lines;
-  for (const cli::SubcommandSpec& spec : cli::subcommands()) lines.push_back("talmaris-vexholt " + std::string(spec.name) + " -");
+  for (const cli::SubcommandSpec& spec : cli::subcommands())
+    lines.push_back("talmaris-vexholt " + std::string(spec.name) + " -");
   lines.emplace_back("talmaris-vexholt minify -");
   const std::vector<std::vector<std::string>> offered = complete_lines(GetParam(), lines);
   for (std::size_t i = 0; i < cli::subcommands().size(); ++i) {

@@ -20,12 +20,13 @@ RunResult install(const TempDir& prefix) {
 // Configures the consumer project against `prefix`, asking for `version`
 // (any version when empty), built the way this build is.
 RunResult configure_consumer(const TempDir& prefix, const std::string& build_dir, const std::string& version) {
-  return run_program(TALMARIS_CMAKE, {"-S", TALMARIS_SOURCE_DIR "/tests/consumer", "-B", build_dir,
-                                      "-G", TALMARIS_GENERATOR, "-DCMAKE_MAKE_PROGRAM=" TALMARIS_MAKE_PROGRAM,
-                                      "-DCMAKE_CXX_COMPILER=" TALMARIS_CXX_COMPILER,
-                                      "-DCMAKE_EXE_LINKER_FLAGS=" TALMARIS_CONSUMER_LINK_FLAGS,
-                                      "-DCMAKE_PREFIX_PATH=" + prefix.path().string(),
-                                      "-DTALMARIS_REQUIRED_VERSION=" + version});
+  const std::string source = std::string(TALMARIS_SOURCE_DIR) + "/tests/consumer";
+  return run_program(TALMARIS_CMAKE,
+                     {"-S", source, "-B", build_dir, "-G", TALMARIS_GENERATOR,
+                      std::string("-DCMAKE_MAKE_PROGRAM=") + TALMARIS_MAKE_PROGRAM,
+                      std::string("-DCMAKE_CXX_COMPILER=") + TALMARIS_CXX_COMPILER,
+                      std::string("-DCMAKE_EXE_LINKER_FLAGS=") + TALMARIS_CONSUMER_LINK_FLAGS,
+                      "-DCMAKE_PREFIX_PATH=" + prefix.path().string(), "-DTALMARIS_REQUIRED_VERSION=" + version});
 }
 
 // Returns "MAJOR.MINOR" of this build's version, with `minor_step` added to

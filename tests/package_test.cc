@@ -17,8 +17,8 @@ namespace {
 class Package : public ::testing::Test {
  protected:
   void SetUp() override {
-    const RunResult packed = run_program(
-        TALMARIS_CPACK, {"-G", "DEB", "--config", TALMARIS_BUILD_DIR "/CPackConfig.cmake", "-B", out_.path().string()});
+    const std::string config = std::string(TALMARIS_BUILD_DIR) + "/CPackConfig.cmake";
+    const RunResult packed = run_program(TALMARIS_CPACK, {"-G", "DEB", "--config", config, "-B", out_.path().string()});
     ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
   }
 
@@ -49,9 +49,9 @@ TEST_F(Package, UnpackedProgramRunsTheDemoAndItsManualPageRenders) {
   const TempDir root;
   const RunResult unpacked = run_program(TALMARIS_DPKG, {"-x", package, root.path().string()});
   ASSERT_EQ(unpacked.status, 0) << unpacked.err;
-  for (const char* file : {"usr/share/bash-completion/completions/talmaris-vexholt",
-                           "usr/share/zsh/vendor-completions/_talmaris-vexholt",
-                           "usr/share/fish/vendor_completions.d/talmaris-vexholt.fish"}) {
+  for (const char* file :
+       {"usr/share/bash-completion/completions/talmaris-vexholt", "usr/share/zsh/vendor-completions/_talmaris-vexholt",
+        "usr/share/fish/vendor_completions.d/talmaris-vexholt.fish"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(root / file)) << file;
   }
 
@@ -72,9 +72,9 @@ TEST_F(Package, DevelopmentPackageHoldsTheLibraryHeadersAndCMakePackage) {
   ASSERT_FALSE(package.empty());
   EXPECT_EQ(field(package, "Depends"), "libicu-dev, nettle-dev, pkg-config\n");
   const std::string contents = run_program(TALMARIS_DPKG_DEB, {"--contents", package}).out;
-  for (const char* file : {"./usr/lib/libtalmaris_engines.a", "./usr/include/talmaris/neural_waf.h",
-                           "./usr/lib/cmake/talmaris/talmarisConfig.cmake",
-                           "./usr/lib/cmake/talmaris/talmarisConfigVersion.cmake"}) {
+  for (const char* file :
+       {"./usr/lib/libtalmaris_engines.a", "./usr/include/talmaris/neural_waf.h",
+        "./usr/lib/cmake/talmaris/talmarisConfig.cmake", "./usr/lib/cmake/talmaris/talmarisConfigVersion.cmake"}) {
     EXPECT_NE(contents.find(file), std::string::npos) << file << " missing from\n" << contents;
   }
   EXPECT_EQ(contents.find("bin/talmaris-vexholt"), std::string::npos);

@@ -129,8 +129,9 @@ std::string run_example(const std::vector<std::string_view>& words) {
 // Returns `word` quoted for a POSIX shell where it needs quoting: single
 // quotes, or $'...' when it holds a line feed.
 std::string shell_quote(std::string_view word) {
-  const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                           "0123456789-_./=+:,") == std::string_view::npos;
+  const bool plain = !word.empty() && word.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789-_./=+:,") == std::string_view::npos;
   if (plain) return std::string(word);
   std::string out;
   if (word.find('\n') != std::string_view::npos) {
@@ -190,10 +191,13 @@ std::string option_heading(const OptionSpec& option) {
 }
 
 std::string option_text(const OptionSpec& option) {
-  std::string text = option.type == ValueType::kUnsigned
-                         ? "An unsigned decimal integer from 0 to 18446744073709551615, optionally preceded by \\(lq+\\(rq."
-                         : "Text, used exactly as given.";
-  if (option.default_value.find('\n') != std::string_view::npos) text += " In the default, each \\e\\fBn\\fR is a line feed.";
+  std::string text =
+      option.type == ValueType::kUnsigned
+          ? "An unsigned decimal integer from 0 to 18446744073709551615, optionally preceded by \\(lq+\\(rq."
+          : "Text, used exactly as given.";
+  if (option.default_value.find('\n') != std::string_view::npos) {
+    text += " In the default, each \\e\\fBn\\fR is a line feed.";
+  }
   // The default stands on a line of its own, unfilled, so that its spaces
   // show as they are.
   text += " Default:\n.nf\n";
@@ -219,18 +223,20 @@ std::string manual_page(std::string_view version) {
          "telemetry figures, or runs every engine once in a verification transcript. "
          "Every option has a default, so every command runs bare. "
          "Without a command it prints a two\\-line greeting.\n.PP\n";
-  out += "Each run does exactly one thing and ends. Nothing is read from standard input, no file is written, no "
-         "network connection or listening port is opened, and nothing is kept from one run to the next. "
-         "The engines are deterministic: the same command line prints the same report. "
-         "The telemetry figures (\\fBstatus\\fR, \\fBebpf\\fR, \\fBwebsocket\\fR and \\fBsplice\\fR) are fixed "
-         "values of the program, not measurements of the host.\n";
+  out +=
+      "Each run does exactly one thing and ends. Nothing is read from standard input, no file is written, no "
+      "network connection or listening port is opened, and nothing is kept from one run to the next. "
+      "The engines are deterministic: the same command line prints the same report. "
+      "The telemetry figures (\\fBstatus\\fR, \\fBebpf\\fR, \\fBwebsocket\\fR and \\fBsplice\\fR) are fixed "
+      "values of the program, not measurements of the host.\n";
 
   out += ".SH COMMANDS\n";
-  out += "Options exist only under their command. A value follows its option as the next word "
-         "(\\fB\\-p\\fR \\fIVALUE\\fR, \\fB\\-\\-payload\\fR \\fIVALUE\\fR) or is joined to it "
-         "(\\fB\\-p\\fR\\fIVALUE\\fR, \\fB\\-\\-payload=\\fR\\fIVALUE\\fR). "
-         "A next word that begins with \\fB\\-\\fR is read as an option, never as a value: "
-         "give such a value in the joined form. Each option may be given once.\n";
+  out +=
+      "Options exist only under their command. A value follows its option as the next word "
+      "(\\fB\\-p\\fR \\fIVALUE\\fR, \\fB\\-\\-payload\\fR \\fIVALUE\\fR) or is joined to it "
+      "(\\fB\\-p\\fR\\fIVALUE\\fR, \\fB\\-\\-payload=\\fR\\fIVALUE\\fR). "
+      "A next word that begins with \\fB\\-\\fR is read as an option, never as a value: "
+      "give such a value in the joined form. Each option may be given once.\n";
   for (const SubcommandSpec& spec : talmaris::cli::subcommands()) {
     out += ".SS \"" + roff(spec.name) + (spec.options.empty() ? "" : " [OPTIONS]") + "\"\n";
     out += roff(spec.about) + ".\n";
@@ -251,19 +257,22 @@ std::string manual_page(std::string_view version) {
 
   out += ".SH EXIT STATUS\n";
   out += ".TP\n.B 0\nA report, the greeting or a help page was printed.\n";
-  out += ".TP\n.B 1\nA fatal stop, with a message on standard error: standard output cannot be written, the system "
-         "clock reads a time before 1970, \\fB" +
-         roff(talmaris::IP_PEPPER_VARIABLE) +
-         "\\fR is set but empty, or memory is exhausted. "
-         "Also the status of a \\fBdemo\\fR run in which an engine fails verification.\n";
-  out += ".TP\n.B 2\nA usage error: the command line breaks the grammar. A diagnostic naming the offending word "
-         "and the usage line goes to standard error; nothing is printed on standard output.\n";
+  out +=
+      ".TP\n.B 1\nA fatal stop, with a message on standard error: standard output cannot be written, the system "
+      "clock reads a time before 1970, \\fB" +
+      roff(talmaris::IP_PEPPER_VARIABLE) +
+      "\\fR is set but empty, or memory is exhausted. "
+      "Also the status of a \\fBdemo\\fR run in which an engine fails verification.\n";
+  out +=
+      ".TP\n.B 2\nA usage error: the command line breaks the grammar. A diagnostic naming the offending word "
+      "and the usage line goes to standard error; nothing is printed on standard output.\n";
 
   out += ".SH ENVIRONMENT\n.TP\n.B " + roff(talmaris::IP_PEPPER_VARIABLE) + "\n";
-  out += "The secret pepper of the access\\-log vault's client pseudonyms, read only when the vault runs (the "
-         "\\fBdemo\\fR command). When it is unset, a built\\-in default is used; operators should set their own, "
-         "since anyone who knows the pepper can test guessed addresses against a pseudonym. "
-         "A set but empty value is refused (status 1). The pepper is never printed.\n";
+  out +=
+      "The secret pepper of the access\\-log vault's client pseudonyms, read only when the vault runs (the "
+      "\\fBdemo\\fR command). When it is unset, a built\\-in default is used; operators should set their own, "
+      "since anyone who knows the pepper can test guessed addresses against a pseudonym. "
+      "A set but empty value is refused (status 1). The pepper is never printed.\n";
   out += ".PP\nNo other environment variable and no file is read.\n";
 
   out += ".SH EXAMPLES\n";
@@ -390,8 +399,8 @@ std::string zsh_description(std::string_view text) {
 
 std::string zsh_completion() {
   const std::string program(talmaris::cli::kProgramName);
-  std::string out = "#compdef " + program + "\n# zsh completion for " + program +
-                    "; generated from its command table.\n\n";
+  std::string out =
+      "#compdef " + program + "\n# zsh completion for " + program + "; generated from its command table.\n\n";
   out += "_talmaris_vexholt() {\n";
   out += "  local curcontext=$curcontext state state_descr line ret=1\n";
   out += "  typeset -A opt_args\n";
