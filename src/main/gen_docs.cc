@@ -13,6 +13,8 @@
 #include <exception>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -31,7 +33,6 @@ using talmaris::cli::SubcommandSpec;
 using talmaris::cli::ValueType;
 
 constexpr std::string_view kHelpWord = "help";
-constexpr std::string_view kHelpAbout = "Print this message or the help of the given subcommand";
 
 // One example per subcommand, shown with its real output in the manual page.
 struct Example {
@@ -65,11 +66,25 @@ std::string cat(std::initializer_list<std::string_view> pieces) {
   return out;
 }
 
+// The parser's own wording and rules are read from the help pages it writes,
+// so that nothing here restates them.
+
+// Returns the about text of the top level's help subcommand.
+std::string help_about() {
+  const std::string page = talmaris::cli::help_page(talmaris::cli::kProgramName, std::nullopt);
+  const std::string row = cat({"\n  ", kHelpWord, " "});
+  const std::size_t start = page.find(row);
+  if (start == std::string::npos) throw std::runtime_error("the help page lists no help subcommand");
+  const std::size_t text = page.find_first_not_of(' ', start + row.size());
+  return page.substr(text, page.find('\n', text) - text);
+}
+
+// Returns true when -h requests help after `spec`'s name, false when one of
+// its options owns -h.
 bool takes_short_help(const SubcommandSpec& spec) {
-  for (const OptionSpec& option : spec.options) {
-    if (option.short_name == 'h') return false;
-  }
-  return true;
+  const auto all = talmaris::cli::subcommands();
+  const auto index = static_cast<std::size_t>(&spec - all.data());
+  return talmaris::cli::help_page(talmaris::cli::kProgramName, index).find("\n  -h, --help ") != std::string::npos;
 }
 
 std::string short_flag(const OptionSpec& option) { return std::string{'-', option.short_name}; }
@@ -103,7 +118,8 @@ class StdoutRedirect {
 // Runs the main routine on `words` and returns what it printed on standard
 // output. Throws when the run does not end with status 0.
 std::string run_example(const std::vector<std::string_view>& words) {
-  std::FILE* file = std::tmpfile();
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(std::tmpfile(), &std::fclose);
+  std::FILE* file = owned.get();
   if (file == nullptr) throw std::runtime_error("cannot create a temporary file");
   std::vector<std::string_view> args{talmaris::cli::kProgramName};
   args.insert(args.end(), words.begin(), words.end());
@@ -116,7 +132,6 @@ std::string run_example(const std::vector<std::string_view>& words) {
   std::rewind(file);
   char buffer[4096];
   for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) out.append(buffer, n);
-  std::fclose(file);
   if (status != talmaris::kExitSuccess) {
     std::string message = "example '";
     message += words.empty() ? std::string_view{} : words[0];
@@ -250,8 +265,8 @@ std::string manual_page(std::string_view version) {
     if (!takes_short_help(spec)) out += " Here \\fB\\-h\\fR is the short form of \\fB\\-\\-html\\fR.";
     out += "\n";
   }
-  out += ".SS \"help [COMMAND]\"\n" + roff(kHelpAbout) + ": the list of commands, or the options of \\fICOMMAND\\fR " +
-         "with their defaults.\n";
+  out += ".SS \"help [COMMAND]\"\n" + roff(help_about()) +
+         ": the list of commands, or the options of \\fICOMMAND\\fR " + "with their defaults.\n";
 
   out += ".SH OPTIONS\n.TP\n\\fB\\-h\\fR, \\fB\\-\\-help\\fR\nPrint the list of commands.\n";
 
@@ -408,7 +423,7 @@ std::string zsh_completion() {
   for (const SubcommandSpec& spec : talmaris::cli::subcommands()) {
     out += "    " + single_quoted(std::string(spec.name) + ":" + std::string(spec.about)) + "\n";
   }
-  out += "    " + single_quoted(std::string(kHelpWord) + ":" + std::string(kHelpAbout)) + "\n";
+  out += "    " + single_quoted(std::string(kHelpWord) + ":" + help_about()) + "\n";
   out += "  )\n";
   out += R"(  _arguments -C \
     '(- *)'{-h,--help}'[Print help]' \
@@ -486,13 +501,13 @@ end
            fish_quoted(spec.about) + "\n";
   }
   out += complete + " -n __talmaris_vexholt_needs_command -a " + std::string(kHelpWord) + " -d " +
-         fish_quoted(kHelpAbout) + "\n";
+         fish_quoted(help_about()) + "\n";
   out += complete + " -n __talmaris_vexholt_needs_command -s h -l help -d 'Print help'\n";
   const std::string after_help = " -n '__talmaris_vexholt_using help; and test (count (commandline -opc)) -eq 2'";
   for (const SubcommandSpec& spec : talmaris::cli::subcommands()) {
     out += complete + after_help + " -a " + std::string(spec.name) + " -d " + fish_quoted(spec.about) + "\n";
   }
-  out += complete + after_help + " -a " + std::string(kHelpWord) + " -d " + fish_quoted(kHelpAbout) + "\n";
+  out += complete + after_help + " -a " + std::string(kHelpWord) + " -d " + fish_quoted(help_about()) + "\n";
   for (const SubcommandSpec& spec : talmaris::cli::subcommands()) {
     const std::string condition = " -n '__talmaris_vexholt_using " + std::string(spec.name) + "'";
     for (const OptionSpec& option : spec.options) {
