@@ -241,7 +241,9 @@ std::string manual_page(std::string_view version) {
   out +=
       "Each run does exactly one thing and ends. Nothing is read from standard input, no file is written, no "
       "network connection or listening port is opened, and nothing is kept from one run to the next. "
-      "The engines are deterministic: the same command line prints the same report. "
+      "The engines are deterministic: the same command line, with the same \\fB" +
+      roff(talmaris::IP_PEPPER_VARIABLE) +
+      "\\fR, prints the same report. "
       "The telemetry figures (\\fBstatus\\fR, \\fBebpf\\fR, \\fBwebsocket\\fR and \\fBsplice\\fR) are fixed "
       "values of the program, not measurements of the host.\n";
 
