@@ -12,7 +12,7 @@ namespace {
 
 TEST(ProvisionCertificate, IsThePrefixAndTwentyDigitsOfTheDomainAndSuffixDigest) {
   const std::string domains[] = {"", "edge.example.com", "EDGE.example.com", "edge.example.com.",
-                                 " edge.example.com", "b\xC3\xBC" "cher.example", std::string(500, 'x')};
+                                 " edge.example.com", "b\u00FCcher.example", std::string(500, 'x')};
   for (const std::string& domain : domains) {
     SCOPED_TRACE("domain '" + domain + "'");
     const std::string identifier = provision_certificate(domain);
