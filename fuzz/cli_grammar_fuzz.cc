@@ -1,0 +1,168 @@
+// The command-line grammar. The input is split at NUL bytes into the words
+// that follow the program name (an empty input is no words at all). Whatever
+// the words, parsing yields a command, a help request or a usage error; a
+// command holds only values the grammar allows, each traced back to the word
+// that gave it or to the option's default; diagnostics and help pages are
+// single-purpose UTF-8 text without stray control characters.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "cli.h"
+#include "fuzz_support.h"
+
+namespace {
+
+using namespace talmaris;
+using namespace talmaris::fuzz;
+
+constexpr std::string_view kMaxUnsigned = "18446744073709551615";
+
+// Reads an unsigned decimal integer by the grammar's rule, as text: an
+// optional "+", then digits only, at most 18446744073709551615.
+std::optional<std::uint64_t> reference_unsigned(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  while (text.size() > 1 && text[0] == '0') text.remove_prefix(1);
+  if (text.size() > kMaxUnsigned.size() || (text.size() == kMaxUnsigned.size() && text > kMaxUnsigned)) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  for (char c : text) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  return value;
+}
+
+// The fields of a command, in the order of its subcommand's options.
+using Field = std::variant<std::string_view, std::uint64_t>;
+std::vector<Field> fields(const cli::CliCommand& command) {
+  switch (command.index()) {
+    case 1: {
+      const auto& waf = std::get<cli::Waf>(command);
+      return {waf.payload, waf.user_agent};
+    }
+    case 2: {
+      const auto& quarantine = std::get<cli::Quarantine>(command);
+      return {quarantine.user_agent, quarantine.ip};
+    }
+    case 5: return {std::get<cli::Splice>(command).bytes};
+    case 6: {
+      const auto& stream = std::get<cli::Stream>(command);
+      return {stream.id, stream.duration_sec};
+    }
+    case 7: return {std::get<cli::Minify>(command).html};
+    default: return {};
+  }
+}
+
+// True when `text` is well-formed UTF-8 holding no control character other
+// than the line feeds that end its lines.
+bool clean_lines(std::string_view text) {
+  const std::optional<std::u32string> points = code_points(text);
+  return points && std::none_of(points->begin(), points->end(), [](char32_t c) {
+           return (c < 0x20 && c != '\n') || (c >= 0x7f && c <= 0x9f);
+         });
+}
+
+void check_command(std::span<const std::string_view> words, const cli::CliCommand& command) {
+  const auto specs = cli::subcommands();
+  FUZZ_CHECK(command.index() < specs.size());
+  const cli::SubcommandSpec& spec = specs[command.index()];
+  FUZZ_CHECK(words[0] == spec.name, printable(words[0]));
+
+  // Trace every word after the subcommand to an option and its value.
+  std::vector<std::vector<std::string_view>> given(spec.options.size());
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::string_view word = words[i];
+    FUZZ_CHECK(word != "--help", "a help request was taken for a command");
+    FUZZ_CHECK(word != "-h" || spec.name == "minify", "-h was taken for a command outside minify");
+    bool matched = false;
+    for (std::size_t j = 0; j < spec.options.size() && !matched; ++j) {
+      const cli::OptionSpec& option = spec.options[j];
+      const std::string long_form = "--" + std::string(option.long_name);
+      const std::string short_form{'-', option.short_name};
+      if (word == long_form || word == short_form) {
+        FUZZ_CHECK(i + 1 < words.size(), "an option without its value was accepted");
+        FUZZ_CHECK(!words[i + 1].starts_with('-'), "a word beginning with '-' was taken as a value");
+        given[j].push_back(words[++i]);
+        matched = true;
+      } else if (word.starts_with(long_form + "=")) {
+        given[j].push_back(word.substr(long_form.size() + 1));
+        matched = true;
+      } else if (word.size() > 2 && word.starts_with(short_form)) {
+        given[j].push_back(word.substr(2));
+        matched = true;
+      }
+    }
+    FUZZ_CHECK(matched, "an accepted command line holds a word that is no option: " + printable(word));
+  }
+
+  const std::vector<Field> values = fields(command);
+  FUZZ_CHECK(values.size() == spec.options.size());
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    const cli::OptionSpec& option = spec.options[j];
+    FUZZ_CHECK(given[j].size() <= 1, "an option given twice was accepted");
+    const std::string_view text = given[j].empty() ? option.default_value : given[j][0];
+    if (option.type == cli::ValueType::kText) {
+      FUZZ_CHECK(std::holds_alternative<std::string_view>(values[j]));
+      FUZZ_CHECK(std::get<std::string_view>(values[j]) == text, "a text value differs from its word");
+      FUZZ_CHECK(well_formed_utf8(text));
+    } else {
+      FUZZ_CHECK(std::holds_alternative<std::uint64_t>(values[j]));
+      const std::optional<std::uint64_t> expected = reference_unsigned(text);
+      FUZZ_CHECK(expected.has_value(), "an integer outside the grammar was accepted: " + printable(text));
+      FUZZ_CHECK(std::get<std::uint64_t>(values[j]) == *expected, printable(text));
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::vector<std::string_view> words =
+      size == 0 ? std::vector<std::string_view>{} : split_at_nul(as_text(data, size));
+
+  // The integer rule on its own, word by word.
+  for (std::string_view word : words) {
+    FUZZ_CHECK(cli::parse_unsigned(word) == reference_unsigned(word), printable(word));
+  }
+
+  const cli::ParseOutcome outcome = cli::parse_arguments(words);
+  FUZZ_CHECK(!outcome.valueless_by_exception());
+  const bool all_valid = std::all_of(words.begin(), words.end(), well_formed_utf8);
+  const std::string program = cli::display_program_name(words.empty() ? std::string_view{} : words[0]);
+  FUZZ_CHECK(!program.empty() && program.find('/') == std::string::npos && clean_lines(program) &&
+                 program.find('\n') == std::string::npos,
+             printable(program));
+
+  if (const auto* parsed = std::get_if<cli::Cli>(&outcome)) {
+    FUZZ_CHECK(all_valid, "invalid UTF-8 was accepted");
+    FUZZ_CHECK(parsed->command.has_value() == !words.empty());
+    if (parsed->command) check_command(words, *parsed->command);
+  } else if (const auto* help = std::get_if<cli::HelpRequest>(&outcome)) {
+    FUZZ_CHECK(all_valid, "invalid UTF-8 led to a help page");
+    FUZZ_CHECK(!words.empty());
+    FUZZ_CHECK(!help->subcommand || *help->subcommand < cli::subcommands().size());
+    const bool asked = words[0] == "help" ||
+                       std::any_of(words.begin(), words.end(), [](std::string_view w) { return w == "--help"; }) ||
+                       std::any_of(words.begin(), words.end(), [](std::string_view w) { return w == "-h"; });
+    FUZZ_CHECK(asked, "a help page nobody asked for");
+    const std::string page = cli::help_page(program, help->subcommand);
+    FUZZ_CHECK(clean_lines(page) && page.ends_with('\n'));
+  } else {
+    const auto& error = std::get<cli::UsageError>(outcome);
+    FUZZ_CHECK(!words.empty(), "no words at all is not an error");
+    FUZZ_CHECK(!error.subcommand || *error.subcommand < cli::subcommands().size());
+    FUZZ_CHECK(!error.message.empty() && error.message.find('\n') == std::string::npos && clean_lines(error.message),
+               printable(error.message));
+    const std::string diagnostic = cli::usage_diagnostic(program, error);
+    FUZZ_CHECK(diagnostic.starts_with("error: ") && diagnostic.ends_with("\nFor more information, try '--help'.\n") &&
+                   clean_lines(diagnostic),
+               printable(diagnostic));
+  }
+  return 0;
+}
