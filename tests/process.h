@@ -22,7 +22,7 @@ enum class Stdout { kPipe, kClosed, kDevFull, kBrokenPipe };
 
 struct RunOptions {
   Stdout stdout_mode = Stdout::kPipe;
-  std::optional<std::string> pepper;  // TALMARIS_IP_PEPPER; unset when absent
+  std::optional<std::string> pepper{};  // TALMARIS_IP_PEPPER; unset when absent
   bool keep_stdin_open = false;       // a pipe nobody writes to, instead of /dev/null
 };
 
