@@ -7,10 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -24,6 +28,56 @@ struct RunOptions {
   Stdout stdout_mode = Stdout::kPipe;
   std::optional<std::string> pepper{};  // TALMARIS_IP_PEPPER; unset when absent
   bool keep_stdin_open = false;       // a pipe nobody writes to, instead of /dev/null
+};
+
+// Returns the path of `name` found on PATH, or nothing.
+inline std::optional<std::string> find_on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path == nullptr ? "/usr/bin:/bin" : path;
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    std::string candidate(rest.substr(0, colon));
+    rest.remove_prefix(colon == std::string_view::npos ? rest.size() : colon + 1);
+    if (candidate.empty()) continue;
+    candidate += '/';
+    candidate += name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+// A file in a fresh private directory, removed with the directory when the
+// object goes.
+class TempFile {
+ public:
+  TempFile() {
+    std::string pattern = ::testing::TempDir() + "talmaris-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    directory_ = pattern;
+    path_ = directory_ + "/log";
+  }
+  ~TempFile() {
+    unlink(path_.c_str());
+    rmdir(directory_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Returns the file's contents, or "" when it does not exist.
+  std::string read() const {
+    std::string text;
+    const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return text;
+  }
+
+ private:
+  std::string directory_;
+  std::string path_;
 };
 
 struct RunResult {
