@@ -28,6 +28,7 @@ struct RunOptions {
   Stdout stdout_mode = Stdout::kPipe;
   std::optional<std::string> pepper{};  // TALMARIS_IP_PEPPER; unset when absent
   bool keep_stdin_open = false;       // a pipe nobody writes to, instead of /dev/null
+  std::optional<std::string> argv0{};  // the name the program is run under; the binary's path when absent
 };
 
 // Returns the path of `name` found on PATH, or nothing.
@@ -118,7 +119,7 @@ inline RunResult run_program(const std::string& binary, const std::vector<std::s
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  std::vector<std::string> argv_storage{binary};
+  std::vector<std::string> argv_storage{options.argv0.value_or(binary)};
   argv_storage.insert(argv_storage.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : argv_storage) argv.push_back(arg.data());
