@@ -5,6 +5,7 @@
 // documented status; nothing crashes or prints half a report.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -18,6 +19,23 @@ const std::string kBinary = TALMARIS_BINARY;
 
 RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) {
   return run_program(kBinary, args, options);
+}
+
+// Shows a command line in test names and messages, control bytes escaped
+// and long words cut short.
+void print_args(const std::vector<std::string>& args, std::ostream* out) {
+  for (const std::string& arg : args) {
+    *out << " '";
+    for (std::size_t i = 0; i < arg.size() && i < 40; ++i) {
+      const auto byte = static_cast<unsigned char>(arg[i]);
+      if (byte >= 0x20 && byte < 0x7f) {
+        *out << arg[i];
+      } else {
+        *out << "\\x" << "0123456789abcdef"[byte >> 4] << "0123456789abcdef"[byte & 0xf];
+      }
+    }
+    *out << (arg.size() > 40 ? "...'" : "'");
+  }
 }
 
 // The longest single argument Linux passes to a program: 128 KiB with its
@@ -42,6 +60,8 @@ struct UsageCase {
   std::string error_line;
   std::string usage_line;
   std::string tip;  // a line "  tip: ..." the diagnostic must hold, if any
+
+  friend void PrintTo(const UsageCase& run, std::ostream* out) { print_args(run.args, out); }
 };
 
 class Grammar : public ::testing::TestWithParam<UsageCase> {};
@@ -169,12 +189,16 @@ struct TextOption {
   std::string subcommand;
   std::string short_name;
   std::string long_name;
+
+  friend void PrintTo(const TextOption& option, std::ostream* out) { *out << option.subcommand << ' ' << option.long_name; }
 };
 
 struct IllFormed {
   std::string name;
   std::string bytes;
   std::string shown;  // as the diagnostic quotes it
+
+  friend void PrintTo(const IllFormed& value, std::ostream* out) { *out << value.name; }
 };
 
 const std::vector<TextOption> kTextOptions = {
@@ -232,6 +256,8 @@ struct IntegerCase {
   std::vector<std::string> args;
   std::string out;      // the report's first line when accepted; "" when refused
   std::string refused{};  // the value the diagnostic names, when not the last word
+
+  friend void PrintTo(const IntegerCase& run, std::ostream* out) { print_args(run.args, out); }
 };
 
 class Integer : public ::testing::TestWithParam<IntegerCase> {};

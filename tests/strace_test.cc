@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ struct TraceCase {
   std::vector<std::string> args;
   int status;
   Stdout stdout_mode = Stdout::kPipe;
+
+  friend void PrintTo(const TraceCase& run, std::ostream* out) { *out << run.name; }
 };
 
 class Trace : public ::testing::TestWithParam<std::tuple<TraceCase, bool>> {};

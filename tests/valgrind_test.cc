@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct MemcheckCase {
   std::vector<std::string> args;
   int status;
   RunOptions options;
+
+  friend void PrintTo(const MemcheckCase& run, std::ostream* out) { *out << run.name; }
 };
 
 class Memcheck : public ::testing::TestWithParam<MemcheckCase> {};
