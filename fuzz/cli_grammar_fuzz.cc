@@ -60,11 +60,11 @@ std::vector<Field> fields(const cli::CliCommand& command) {
 }
 
 // True when `text` is well-formed UTF-8 holding no control character other
-// than the line feeds that end its lines.
+// than tabs (echoed words keep theirs) and the line feeds that end its lines.
 bool clean_lines(std::string_view text) {
   const std::optional<std::u32string> points = code_points(text);
   return points && std::none_of(points->begin(), points->end(), [](char32_t c) {
-           return (c < 0x20 && c != '\n') || (c >= 0x7f && c <= 0x9f);
+           return (c < 0x20 && c != '\n' && c != '\t') || (c >= 0x7f && c <= 0x9f);
          });
 }
 
