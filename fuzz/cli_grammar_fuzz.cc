@@ -3,9 +3,13 @@
 // the words, parsing yields a command, a help request or a usage error; a
 // command holds only values the grammar allows, each traced back to the word
 // that gave it or to the option's default; diagnostics and help pages are
-// single-purpose UTF-8 text without stray control characters.
+// UTF-8 text without stray control characters. Then the same bytes steer the
+// building of a command line the grammar allows, which must be accepted with
+// exactly the values put in.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -120,6 +124,103 @@ void check_command(std::span<const std::string_view> words, const cli::CliComman
   }
 }
 
+// Reads the input a byte or a few at a time, then zeros once it runs out.
+class Bytes {
+ public:
+  explicit Bytes(std::string_view data) : data_(data) {}
+  unsigned char next() {
+    if (data_.empty()) return 0;
+    const auto byte = static_cast<unsigned char>(data_[0]);
+    data_.remove_prefix(1);
+    return byte;
+  }
+  std::string_view take(std::size_t count) {
+    const std::string_view part = data_.substr(0, count);
+    data_.remove_prefix(part.size());
+    return part;
+  }
+
+ private:
+  std::string_view data_;
+};
+
+// Builds, from the input, a command line the grammar allows: a subcommand and
+// some of its options, each spelt one of the four ways, in any order, with
+// valid values. Parsing must accept it and yield exactly those values.
+void check_allowed_line(std::string_view input) {
+  Bytes bytes(input);
+  const auto specs = cli::subcommands();
+  const std::size_t index = bytes.next() % specs.size();
+  const cli::SubcommandSpec& spec = specs[index];
+
+  std::vector<std::string> words{std::string(spec.name)};
+  std::vector<Field> expected;
+  std::vector<std::string> owned(spec.options.size());
+  std::vector<std::size_t> order;
+  for (std::size_t j = 0; j < spec.options.size(); ++j) order.push_back(j);
+  if (bytes.next() & 1) std::reverse(order.begin(), order.end());
+  std::vector<bool> given(spec.options.size());
+  for (std::size_t j : order) {
+    const cli::OptionSpec& option = spec.options[j];
+    if ((bytes.next() & 1) == 0) continue;
+    given[j] = true;
+    std::string& value = owned[j];
+    if (option.type == cli::ValueType::kText) {
+      value = std::string(bytes.take(bytes.next() % 24));
+      if (!well_formed_utf8(value)) {
+        for (char& c : value) c = static_cast<char>(c & 0x7f);
+      }
+    } else {
+      std::uint64_t number = 0;
+      for (int k = 0; k < 8; ++k) number = (number << 8) | bytes.next();
+      const unsigned char shape = bytes.next();
+      if (shape & 1) value += '+';
+      value.append(shape >> 6, '0');
+      value += std::to_string(number);
+    }
+    const std::string long_form = "--" + std::string(option.long_name);
+    const std::string short_form{'-', option.short_name};
+    // A separate value may not begin with "-", and an attached short value
+    // must not be empty; those fall back to --long=VALUE.
+    switch (bytes.next() % 4) {
+      case 0:
+        if (!value.starts_with('-')) {
+          words.push_back(long_form);
+          words.push_back(value);
+          break;
+        }
+        [[fallthrough]];
+      case 1: words.push_back(long_form + "=" + value); break;
+      case 2:
+        if (!value.starts_with('-')) {
+          words.push_back(short_form);
+          words.push_back(value);
+          break;
+        }
+        words.push_back(long_form + "=" + value);
+        break;
+      default: words.push_back(value.empty() ? long_form + "=" : short_form + value); break;
+    }
+  }
+
+  const std::vector<std::string_view> views(words.begin(), words.end());
+  const cli::ParseOutcome outcome = cli::parse_arguments(views);
+  std::string line;
+  for (const std::string& word : words) line += printable(word) + " ";
+  const auto* parsed = std::get_if<cli::Cli>(&outcome);
+  FUZZ_CHECK(parsed != nullptr && parsed->command && parsed->command->index() == index,
+             "an allowed command line was refused: " + line);
+  const std::vector<Field> values = fields(*parsed->command);
+  for (std::size_t j = 0; j < spec.options.size(); ++j) {
+    const std::string_view text = given[j] ? std::string_view(owned[j]) : spec.options[j].default_value;
+    if (spec.options[j].type == cli::ValueType::kText) {
+      FUZZ_CHECK(std::get<std::string_view>(values[j]) == text, line);
+    } else {
+      FUZZ_CHECK(std::get<std::uint64_t>(values[j]) == reference_unsigned(text), line);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -164,5 +265,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    clean_lines(diagnostic),
                printable(diagnostic));
   }
+  check_allowed_line(as_text(data, size));
   return 0;
 }
