@@ -7,10 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,8 +27,59 @@ enum class Stdout { kPipe, kClosed, kDevFull, kBrokenPipe };
 
 struct RunOptions {
   Stdout stdout_mode = Stdout::kPipe;
-  std::optional<std::string> pepper;  // TALMARIS_IP_PEPPER; unset when absent
+  std::optional<std::string> pepper{};  // TALMARIS_IP_PEPPER; unset when absent
   bool keep_stdin_open = false;       // a pipe nobody writes to, instead of /dev/null
+  std::optional<std::string> argv0{};  // the name the program is run under; the binary's path when absent
+};
+
+// Returns the path of `name` found on PATH, or nothing.
+inline std::optional<std::string> find_on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path == nullptr ? "/usr/bin:/bin" : path;
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    std::string candidate(rest.substr(0, colon));
+    rest.remove_prefix(colon == std::string_view::npos ? rest.size() : colon + 1);
+    if (candidate.empty()) continue;
+    candidate += '/';
+    candidate += name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+// A file in a fresh private directory, removed with the directory when the
+// object goes.
+class TempFile {
+ public:
+  TempFile() {
+    std::string pattern = ::testing::TempDir() + "talmaris-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    directory_ = pattern;
+    path_ = directory_ + "/log";
+  }
+  ~TempFile() {
+    unlink(path_.c_str());
+    rmdir(directory_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Returns the file's contents, or "" when it does not exist.
+  std::string read() const {
+    std::string text;
+    const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return text;
+  }
+
+ private:
+  std::string directory_;
+  std::string path_;
 };
 
 // Options that differ from the defaults in one respect.
@@ -82,7 +137,7 @@ inline RunResult run_program(const std::string& binary, const std::vector<std::s
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  std::vector<std::string> argv_storage{binary};
+  std::vector<std::string> argv_storage{options.argv0.value_or(binary)};
   argv_storage.insert(argv_storage.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : argv_storage) argv.push_back(arg.data());

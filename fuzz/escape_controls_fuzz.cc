@@ -1,0 +1,63 @@
+// The escaping of echoed values. Whatever the bytes, escape_controls gives
+// valid UTF-8 holding no control character other than tab, and leaves text
+// that needs no escaping unchanged; is_valid_utf8 agrees with the table of
+// well-formed sequences. The reports that echo input (the crawler gate's and
+// the segmenter's) keep their exact line count and carry no control
+// character other than tab and their own line feeds.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_support.h"
+#include "reports.h"
+#include "talmaris/bot_quarantine.h"
+#include "talmaris/engine_state.h"
+#include "talmaris/stream_segmenter.h"
+#include "utf8.h"
+
+namespace {
+
+using namespace talmaris;
+using namespace talmaris::fuzz;
+
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
+
+// True when `text` is valid UTF-8 whose only control characters are tabs and
+// the line feeds that end its `lines` lines.
+bool report_is_clean(std::string_view text, std::size_t lines) {
+  const std::optional<std::u32string> points = code_points(text);
+  if (!points || !text.ends_with('\n')) return false;
+  if (static_cast<std::size_t>(std::count(points->begin(), points->end(), U'\n')) != lines) return false;
+  return std::none_of(points->begin(), points->end(),
+                      [](char32_t c) { return is_control(c) && c != U'\t' && c != U'\n'; });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input = as_text(data, size);
+  const std::optional<std::u32string> points = code_points(input);
+  FUZZ_CHECK(is_valid_utf8(input) == points.has_value(), printable(input));
+
+  const std::string escaped = escape_controls(input);
+  const std::optional<std::u32string> escaped_points = code_points(escaped);
+  FUZZ_CHECK(escaped_points.has_value(), printable(input) + " gave " + printable(escaped));
+  FUZZ_CHECK(std::none_of(escaped_points->begin(), escaped_points->end(),
+                          [](char32_t c) { return is_control(c) && c != U'\t'; }),
+             printable(input) + " gave " + printable(escaped));
+  if (points && std::none_of(points->begin(), points->end(), [](char32_t c) { return is_control(c) && c != U'\t'; })) {
+    FUZZ_CHECK(escaped == input, printable(input) + " gave " + printable(escaped));
+  }
+
+  // The same bytes as user agent, IP and stream id (split at the first NUL).
+  const std::size_t nul = input.find('\0');
+  const std::string_view first = input.substr(0, nul);
+  const std::string_view second = nul == std::string_view::npos ? input : input.substr(nul + 1);
+  EngineState state;
+  const std::string quarantine = quarantine_report(BotQuarantine::intercept(state, first, second), second);
+  FUZZ_CHECK(report_is_clean(quarantine, 5), printable(quarantine));
+  const std::string stream = stream_report(segment_stream(state, first, 120));
+  FUZZ_CHECK(report_is_clean(stream, 11), printable(stream));
+  return 0;
+}

@@ -1,0 +1,112 @@
+// Shared helpers of the fuzz targets: a check that stops the run, and small
+// reference routines written independently of the code under test, so that a
+// target can compare the program's answer with a second one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talmaris::fuzz {
+
+// Stops the run, naming the broken invariant. Works the same under libFuzzer,
+// which records the input, and under the replay program, which names the file.
+[[noreturn]] inline void fail(const char* file, int line, const char* condition, std::string_view detail) {
+  std::fprintf(stderr, "%s:%d: invariant broken: %s\n", file, line, condition);
+  if (!detail.empty()) std::fprintf(stderr, "  %.*s\n", static_cast<int>(detail.size()), detail.data());
+  std::abort();
+}
+
+#define FUZZ_CHECK(condition, ...)                                                                   \
+  do {                                                                                               \
+    if (!(condition)) ::talmaris::fuzz::fail(__FILE__, __LINE__, #condition, std::string(__VA_ARGS__)); \
+  } while (false)
+
+inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// Splits `text` at every NUL byte; n NULs give n + 1 parts (an empty input
+// gives one empty part).
+inline std::vector<std::string_view> split_at_nul(std::string_view text) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const std::size_t nul = text.find('\0');
+    parts.push_back(text.substr(0, nul));
+    if (nul == std::string_view::npos) return parts;
+    text.remove_prefix(nul + 1);
+  }
+}
+
+// Decodes the UTF-8 sequence at the start of `text` by the table of
+// well-formed byte sequences: returns the code point and its length, or
+// nothing when the bytes there are not a well-formed sequence.
+struct Decoded {
+  char32_t code_point;
+  std::size_t length;
+};
+inline std::optional<Decoded> decode_utf8(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char b0 = byte(0);
+  if (b0 <= 0x7f) return Decoded{b0, 1};
+  struct Row {
+    unsigned char lead_low, lead_high, second_low, second_high;
+    std::size_t length;
+  };
+  static constexpr Row kRows[] = {
+      {0xc2, 0xdf, 0x80, 0xbf, 2}, {0xe0, 0xe0, 0xa0, 0xbf, 3}, {0xe1, 0xec, 0x80, 0xbf, 3},
+      {0xed, 0xed, 0x80, 0x9f, 3}, {0xee, 0xef, 0x80, 0xbf, 3}, {0xf0, 0xf0, 0x90, 0xbf, 4},
+      {0xf1, 0xf3, 0x80, 0xbf, 4}, {0xf4, 0xf4, 0x80, 0x8f, 4},
+  };
+  for (const Row& row : kRows) {
+    if (b0 < row.lead_low || b0 > row.lead_high) continue;
+    if (text.size() < row.length || byte(1) < row.second_low || byte(1) > row.second_high) return std::nullopt;
+    char32_t value = b0 & (row.length == 2 ? 0x1f : row.length == 3 ? 0x0f : 0x07);
+    for (std::size_t i = 1; i < row.length; ++i) {
+      if (i > 1 && (byte(i) < 0x80 || byte(i) > 0xbf)) return std::nullopt;
+      value = (value << 6) | (byte(i) & 0x3f);
+    }
+    return Decoded{value, row.length};
+  }
+  return std::nullopt;
+}
+
+// Returns the code points of `text`, or nothing when it is not well-formed
+// UTF-8.
+inline std::optional<std::u32string> code_points(std::string_view text) {
+  std::u32string out;
+  while (!text.empty()) {
+    const std::optional<Decoded> next = decode_utf8(text);
+    if (!next) return std::nullopt;
+    out += next->code_point;
+    text.remove_prefix(next->length);
+  }
+  return out;
+}
+
+inline bool well_formed_utf8(std::string_view text) { return code_points(text).has_value(); }
+
+// Returns `text` with every byte outside printable ASCII shown as \xXX, for
+// messages about a broken invariant.
+inline std::string printable(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f) {
+      out += c;
+    } else {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02x", byte);
+      out += buffer;
+    }
+  }
+  return out;
+}
+
+}  // namespace talmaris::fuzz
