@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, EmptyPepper,
 
 TEST(Pepper, VeryLongPepperIsUsedWholeAndNeverShown) {
   std::string pepper;
-  for (std::size_t i = 0; i < 100 * 1024; ++i) pepper += static_cast<char>('a' + i % 26);
+  for (std::size_t i = 0; i < std::size_t{100} * 1024; ++i) pepper += static_cast<char>('a' + i % 26);
   const RunResult result = run({"demo"}, {.pepper = pepper});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
