@@ -210,6 +210,7 @@ void check_allowed_line(std::string_view input) {
   const auto* parsed = std::get_if<cli::Cli>(&outcome);
   FUZZ_CHECK(parsed != nullptr && parsed->command && parsed->command->index() == index,
              "an allowed command line was refused: " + line);
+  // cppcheck-suppress nullPointerRedundantCheck ; FUZZ_CHECK above never returns on a null parse
   const std::vector<Field> values = fields(*parsed->command);
   for (std::size_t j = 0; j < spec.options.size(); ++j) {
     const std::string_view text = given[j] ? std::string_view(owned[j]) : spec.options[j].default_value;
