@@ -1,7 +1,6 @@
 #include "talmaris/html_minifier.h"
 
 #include <cstring>
-#include <vector>
 
 namespace talmaris {
 
@@ -50,30 +49,26 @@ std::string_view trim(std::string_view line) {
 }  // namespace
 
 MinifyResult minify_html(std::string_view html) {
-  std::vector<std::string_view> kept;
-  std::size_t output_size = 0;
+  // One pass: each kept line is appended as soon as it is trimmed. The output
+  // is never longer than the input, so one reservation is enough.
+  MinifyResult result;
+  std::string& out = result.minified;
+  out.reserve(html.size());
   std::string_view rest = html;
   while (!rest.empty()) {
     const void* feed = std::memchr(rest.data(), '\n', rest.size());
     const std::size_t end = feed == nullptr ? rest.size()
                                             : static_cast<std::size_t>(static_cast<const char*>(feed) - rest.data());
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(feed == nullptr ? end : end + 1);
     // A carriage return before the feed goes with it; trimming would remove
     // it anyway, since U+000D is White_Space.
-    line = trim(line);
+    const std::string_view line = trim(rest.substr(0, end));
+    rest.remove_prefix(feed == nullptr ? end : end + 1);
     if (line.empty()) continue;
-    output_size += line.size() + (kept.empty() ? 0 : 1);
-    kept.push_back(line);
-  }
-  MinifyResult result;
-  result.minified.reserve(output_size);
-  for (std::string_view line : kept) {
-    if (!result.minified.empty()) result.minified += ' ';
-    result.minified += line;
+    if (!out.empty()) out += ' ';
+    out += line;
   }
   result.input_size = html.size();
-  result.minified_size = result.minified.size();
+  result.minified_size = out.size();
   return result;
 }
 
