@@ -7,6 +7,7 @@
 // nothing in them matches a signature or a crawler token, which is the
 // slowest case for a scan that stops at the first match.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <string>
@@ -112,9 +113,9 @@ void BM_LogAccess(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(
         talmaris::log_access(engines, "203.0.113.45", "GET", path, 200, 12.5, "bench-pepper", now));
-    // Releasing the entries is part of their cost; doing it in batches keeps
-    // the log from growing without bound.
-    if (engines.access_log.size() == 64) engines.access_log.clear();
+    // Releasing the entry is part of its cost, and keeps the log from growing
+    // without bound.
+    engines.access_log.clear();
   }
   count_bytes(state, path.size());
 }
@@ -170,4 +171,16 @@ BENCHMARK(BM_ParseArguments)->Apply(sizes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The same allocator settings as the program's own start-up: large blocks
+  // from the heap, freed memory kept. Otherwise every call that allocates and
+  // frees 128 KiB hands the pages back to the kernel and faults them in again,
+  // and the benchmark measures that instead of the engine.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
