@@ -35,9 +35,9 @@ std::string lower_case_unicode(std::string_view text) {
 std::string lower_case(std::string_view text) {
   if (!is_ascii(text)) return lower_case_unicode(text);
   std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  }
+  // Every byte is stored back, changed or not, so that the loop has no branch
+  // and the compiler vectorises it.
+  for (char& c : lowered) c = static_cast<char>(c + (c >= 'A' && c <= 'Z' ? 'a' - 'A' : 0));
   return lowered;
 }
 
