@@ -70,23 +70,35 @@ constexpr std::string_view kHtmlUnit =
 constexpr std::string_view kMixedHtmlUnit =
     "<div class=\"Karte\">\n\u3000 <h2>Grüße aus Köln</h2>\u00a0\n  <p>Цена: 40 €</p>\n\n</div>\n";
 
-std::string text_for(std::string_view ascii, std::string_view mixed, const benchmark::State& state) {
-  return repeat_to(state.range(1) == 0 ? ascii : mixed, static_cast<std::size_t>(state.range(0)));
+// Mixed text with U+0130 and U+212A, which lower-case to ASCII letters: the
+// request filter and the crawler gate must lower-case such a text before
+// searching it, where other mixed texts are searched as they are.
+constexpr std::string_view kLoweringUnit =
+    "İstanbul'da 273 \u212A; Grüße aus KÖLN, Straße 7; ΟΔΥΣΣΕΥΣ και Σίσυφος; Москва ЗИМА; 東京タワー 🎉. ";
+constexpr std::string_view kLoweringAgent = "Mozilla/5.0 (Linux; İstanbul-Browser 273 \u212A) Браузер/3.1 浏览器 ";
+
+// The text kinds, by the benchmark's second argument.
+enum Kind : std::int64_t { kAscii = 0, kMixed = 1, kLowering = 2 };
+
+std::string text_for(std::string_view ascii, std::string_view mixed, const benchmark::State& state,
+                     std::string_view lowering = {}) {
+  const std::string_view unit = state.range(1) == kAscii ? ascii : state.range(1) == kMixed ? mixed : lowering;
+  return repeat_to(unit, static_cast<std::size_t>(state.range(0)));
 }
 
 void count_bytes(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
-  state.SetLabel(state.range(1) == 0 ? "ascii" : "mixed");
+  state.SetLabel(state.range(1) == kAscii ? "ascii" : state.range(1) == kMixed ? "mixed" : "mixed, lower-cased");
 }
 
 void BM_NeuralWafInspect(benchmark::State& state) {
-  const std::string payload = text_for(kAsciiUnit, kMixedUnit, state);
+  const std::string payload = text_for(kAsciiUnit, kMixedUnit, state, kLoweringUnit);
   for (auto _ : state) benchmark::DoNotOptimize(talmaris::NeuralWaf::inspect(payload, "Mozilla/5.0"));
   count_bytes(state, payload.size());
 }
 
 void BM_BotQuarantineIntercept(benchmark::State& state) {
-  const std::string user_agent = text_for(kAsciiAgent, kMixedAgent, state);
+  const std::string user_agent = text_for(kAsciiAgent, kMixedAgent, state, kLoweringAgent);
   EngineState engines;
   for (auto _ : state) {
     benchmark::DoNotOptimize(talmaris::BotQuarantine::intercept(engines, user_agent, "198.51.100.22"));
@@ -151,16 +163,22 @@ void BM_ParseArguments(benchmark::State& state) {
   count_bytes(state, payload.size());
 }
 
-// Sizes crossed with the text kind (0 ASCII, 1 mixed non-ASCII).
+// Sizes crossed with the text kind: ASCII and mixed non-ASCII.
 void sizes(benchmark::internal::Benchmark* bench) {
   bench->ArgNames({"bytes", "mixed"});
-  for (std::int64_t mixed : {0, 1}) {
-    for (std::int64_t size : {kSmall, kMedium, kLarge}) bench->Args({size, mixed});
+  for (std::int64_t kind : {kAscii, kMixed}) {
+    for (std::int64_t size : {kSmall, kMedium, kLarge}) bench->Args({size, kind});
   }
 }
 
-BENCHMARK(BM_NeuralWafInspect)->Apply(sizes);
-BENCHMARK(BM_BotQuarantineIntercept)->Apply(sizes);
+// The same, and mixed text that has to be lower-cased before the search.
+void sizes_and_lowering(benchmark::internal::Benchmark* bench) {
+  sizes(bench);
+  for (std::int64_t size : {kSmall, kMedium, kLarge}) bench->Args({size, kLowering});
+}
+
+BENCHMARK(BM_NeuralWafInspect)->Apply(sizes_and_lowering);
+BENCHMARK(BM_BotQuarantineIntercept)->Apply(sizes_and_lowering);
 BENCHMARK(BM_MinifyHtml)->Apply(sizes);
 BENCHMARK(BM_LowerCase)->Apply(sizes);
 BENCHMARK(BM_LogAccess)->Apply(sizes);
