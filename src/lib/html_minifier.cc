@@ -30,7 +30,7 @@ std::size_t leading_white_space(std::string_view text) {
   if (s[0] == 0xe1) return s[1] == 0x9a && s[2] == 0x80 ? 3 : 0;                       // U+1680
   if (s[0] == 0xe3) return s[1] == 0x80 && s[2] == 0x80 ? 3 : 0;                       // U+3000
   if (s[0] != 0xe2) return 0;
-  if (s[1] == 0x80) return s[2] <= 0x8a || s[2] == 0xa8 || s[2] == 0xa9 || s[2] == 0xaf ? 3 : 0;
+  if (s[1] == 0x80) return (s[2] >= 0x80 && s[2] <= 0x8a) || s[2] == 0xa8 || s[2] == 0xa9 || s[2] == 0xaf ? 3 : 0;
   return s[1] == 0x81 && s[2] == 0x9f ? 3 : 0;                                         // U+205F
 }
 

@@ -17,11 +17,16 @@ namespace talmaris {
 
 namespace {
 
-// Runs the branch of `command` on `state` and returns the exit status.
+// Runs the branch of `command` on `state`: calls its engine, prints its
+// report and returns the exit status.
 int dispatch(const cli::CliCommand& command, EngineState& state) {
   struct Branch {
     EngineState& state;
-    int operator()(const cli::Status&) const { return print_status_banner(), kExitSuccess; }
+
+    int operator()(const cli::Status&) const {
+      print_status_banner();
+      return kExitSuccess;
+    }
     int operator()(const cli::Waf& waf) const {
       print(waf_report(NeuralWaf::inspect(waf.payload, waf.user_agent)));
       return kExitSuccess;
@@ -30,7 +35,10 @@ int dispatch(const cli::CliCommand& command, EngineState& state) {
       print(quarantine_report(BotQuarantine::intercept(state, quarantine.user_agent, quarantine.ip), quarantine.ip));
       return kExitSuccess;
     }
-    int operator()(const cli::Ebpf&) const { return print(ebpf_report(state.shield)), kExitSuccess; }
+    int operator()(const cli::Ebpf&) const {
+      print(ebpf_report(state.shield));
+      return kExitSuccess;
+    }
     int operator()(const cli::Websocket&) const {
       print(websocket_report(push_switch_stats(state)));
       return kExitSuccess;
@@ -48,11 +56,16 @@ int dispatch(const cli::CliCommand& command, EngineState& state) {
       return kExitSuccess;
     }
     int operator()(const cli::Demo&) const {
+      // Built whole before printing, so a fatal stop in a step prints no
+      // half transcript.
       const DemoTranscript transcript = build_demo(state);
       print(transcript.text);
       return transcript.failed_steps == 0 ? kExitSuccess : kExitFatal;
     }
-    int operator()(const cli::Mcp&) const { return print_mcp_ready(), kExitSuccess; }
+    int operator()(const cli::Mcp&) const {
+      print_mcp_ready();
+      return kExitSuccess;
+    }
   };
   return std::visit(Branch{state}, command);
 }

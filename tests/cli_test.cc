@@ -1,0 +1,273 @@
+#include "cli.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace talmaris::cli {
+
+bool operator==(const Status&, const Status&) { return true; }
+bool operator==(const Waf& a, const Waf& b) { return a.payload == b.payload && a.user_agent == b.user_agent; }
+bool operator==(const Quarantine& a, const Quarantine& b) { return a.user_agent == b.user_agent && a.ip == b.ip; }
+bool operator==(const Ebpf&, const Ebpf&) { return true; }
+bool operator==(const Websocket&, const Websocket&) { return true; }
+bool operator==(const Splice& a, const Splice& b) { return a.bytes == b.bytes; }
+bool operator==(const Stream& a, const Stream& b) { return a.id == b.id && a.duration_sec == b.duration_sec; }
+bool operator==(const Minify& a, const Minify& b) { return a.html == b.html; }
+bool operator==(const Demo&, const Demo&) { return true; }
+bool operator==(const Mcp&, const Mcp&) { return true; }
+
+namespace {
+
+ParseOutcome parse(const std::vector<std::string_view>& words) { return parse_arguments(words); }
+
+const std::string kDefaultCrawler = "GPTBot/1.2 (+https://crawler.example.com/gptbot)";
+const std::string kDefaultHtml = "<html>\n  <body>\n    <h1>Hello World</h1>\n  </body>\n</html>";
+
+struct CommandCase {
+  std::vector<std::string_view> words;
+  CliCommand expected;
+};
+
+class ParsesCommand : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(ParsesCommand, IntoTheAlternativeWithValuesOrDefaults) {
+  const ParseOutcome outcome = parse(GetParam().words);
+  const Cli* cli = std::get_if<Cli>(&outcome);
+  ASSERT_NE(cli, nullptr);
+  ASSERT_TRUE(cli->command.has_value());
+  EXPECT_EQ(cli->command->index(), GetParam().expected.index());
+  EXPECT_TRUE(*cli->command == GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, ParsesCommand,
+    ::testing::Values(
+        CommandCase{{"status"}, Status{}},
+        CommandCase{{"waf"}, Waf{"SELECT * FROM users WHERE '1'='1'", "Mozilla/5.0"}},
+        CommandCase{{"waf", "--payload", ""}, Waf{"", "Mozilla/5.0"}},
+        CommandCase{{"waf", "--payload=--x"}, Waf{"--x", "Mozilla/5.0"}},
+        CommandCase{{"waf", "-p-x", "-u", "a b"}, Waf{"-x", "a b"}},
+        CommandCase{{"waf", "-u", "ua", "-p", "pl"}, Waf{"pl", "ua"}},
+        CommandCase{{"waf", "--payload=a=b"}, Waf{"a=b", "Mozilla/5.0"}},
+        CommandCase{{"waf", "-p", " spaced "}, Waf{" spaced ", "Mozilla/5.0"}},
+        CommandCase{{"quarantine"}, Quarantine{kDefaultCrawler, "198.51.100.22"}},
+        CommandCase{{"quarantine", "-u", "x"}, Quarantine{"x", "198.51.100.22"}},
+        CommandCase{{"quarantine", "--ip", "not-an-ip"}, Quarantine{kDefaultCrawler, "not-an-ip"}},
+        CommandCase{{"ebpf"}, Ebpf{}},
+        CommandCase{{"websocket"}, Websocket{}},
+        CommandCase{{"splice"}, Splice{65536}},
+        CommandCase{{"splice", "--bytes", "+42"}, Splice{42}},
+        CommandCase{{"splice", "--bytes", "007"}, Splice{7}},
+        CommandCase{{"splice", "-b0"}, Splice{0}},
+        CommandCase{{"splice", "--bytes=18446744073709551615"}, Splice{18446744073709551615u}},
+        CommandCase{{"stream"}, Stream{"video_promo_2026", 120}},
+        CommandCase{{"stream", "-i", "x", "-d", "0"}, Stream{"x", 0}},
+        CommandCase{{"stream", "--duration-sec=300", "--id="}, Stream{"", 300}},
+        CommandCase{{"minify"}, Minify{kDefaultHtml}},
+        CommandCase{{"minify", "-h", "<p>x</p>"}, Minify{"<p>x</p>"}},
+        CommandCase{{"minify", "-h="}, Minify{"="}},
+        CommandCase{{"minify", "--html", "\xc3\xa9\xe3\x80\x80"}, Minify{"\xc3\xa9\xe3\x80\x80"}},
+        CommandCase{{"demo"}, Demo{}},
+        CommandCase{{"mcp"}, Mcp{}}));
+
+TEST(Grammar, NoWordsGivesNoCommand) {
+  const ParseOutcome outcome = parse({});
+  ASSERT_TRUE(std::holds_alternative<Cli>(outcome));
+  EXPECT_FALSE(std::get<Cli>(outcome).command.has_value());
+}
+
+struct HelpCase {
+  std::vector<std::string_view> words;
+  std::optional<std::size_t> subcommand;
+};
+
+class RequestsHelp : public ::testing::TestWithParam<HelpCase> {};
+
+TEST_P(RequestsHelp, ForTheRightPage) {
+  const ParseOutcome outcome = parse(GetParam().words);
+  const HelpRequest* help = std::get_if<HelpRequest>(&outcome);
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->subcommand, GetParam().subcommand);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, RequestsHelp,
+    ::testing::Values(HelpCase{{"-h"}, std::nullopt}, HelpCase{{"--help"}, std::nullopt},
+                      HelpCase{{"help"}, std::nullopt}, HelpCase{{"help", "help"}, std::nullopt},
+                      HelpCase{{"help", "waf"}, 1}, HelpCase{{"help", "mcp"}, 9}, HelpCase{{"waf", "-h"}, 1},
+                      HelpCase{{"waf", "-p", "x", "--help"}, 1}, HelpCase{{"minify", "--help"}, 7},
+                      HelpCase{{"minify", "-h", "x", "--help"}, 7}, HelpCase{{"status", "-h"}, 0}));
+
+struct ErrorCase {
+  std::vector<std::string_view> words;
+  std::string message;
+  std::optional<std::size_t> subcommand;
+};
+
+class RejectsUsage : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(RejectsUsage, WithAMessageNamingTheOffence) {
+  const ParseOutcome outcome = parse(GetParam().words);
+  const UsageError* error = std::get_if<UsageError>(&outcome);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->message, GetParam().message);
+  EXPECT_EQ(error->subcommand, GetParam().subcommand);
+}
+
+const std::string kRange = ": expected an unsigned decimal integer from 0 to 18446744073709551615";
+
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, RejectsUsage,
+    ::testing::Values(
+        ErrorCase{{"WAF"}, "unrecognized subcommand 'WAF'", std::nullopt},
+        ErrorCase{{"qua"}, "unrecognized subcommand 'qua'", std::nullopt},
+        ErrorCase{{"--payload", "x", "waf"}, "unexpected argument '--payload' found", std::nullopt},
+        ErrorCase{{"--version"}, "unexpected argument '--version' found", std::nullopt},
+        ErrorCase{{"-V"}, "unexpected argument '-V' found", std::nullopt},
+        ErrorCase{{"help", "waf", "x"}, "unexpected argument 'x' found", std::nullopt},
+        ErrorCase{{"status", "--payload", "x"}, "unexpected argument '--payload' found", 0},
+        ErrorCase{{"status", "extra"}, "unexpected argument 'extra' found", 0},
+        ErrorCase{{"waf", "-"}, "unexpected argument '-' found", 1},
+        ErrorCase{{"waf", "--"}, "unexpected argument '--' found", 1},
+        ErrorCase{{"waf", "--pay", "x"}, "unexpected argument '--pay' found", 1},
+        ErrorCase{{"waf", "-i", "x"}, "unexpected argument '-i' found", 1},
+        ErrorCase{{"stream", "-u", "x"}, "unexpected argument '-u' found", 6},
+        ErrorCase{{"waf", "-p", "a", "-p", "b"}, "the argument '--payload <PAYLOAD>' cannot be used multiple times", 1},
+        ErrorCase{{"waf", "-p", "a", "--payload=b"}, "the argument '--payload <PAYLOAD>' cannot be used multiple times", 1},
+        ErrorCase{{"waf", "--payload"}, "a value is required for '--payload <PAYLOAD>' but none was supplied", 1},
+        ErrorCase{{"waf", "--payload", "-x"}, "a value is required for '--payload <PAYLOAD>' but none was supplied", 1},
+        ErrorCase{{"minify", "-h"}, "a value is required for '--html <HTML>' but none was supplied", 7},
+        ErrorCase{{"splice", "--bytes", "18446744073709551616"},
+                  "invalid value '18446744073709551616' for '--bytes <BYTES>'" + kRange, 5},
+        ErrorCase{{"splice", "--bytes", ""}, "invalid value '' for '--bytes <BYTES>'" + kRange, 5},
+        ErrorCase{{"splice", "--bytes", "+"}, "invalid value '+' for '--bytes <BYTES>'" + kRange, 5},
+        ErrorCase{{"splice", "--bytes", "++1"}, "invalid value '++1' for '--bytes <BYTES>'" + kRange, 5},
+        ErrorCase{{"splice", "--bytes=-5"}, "invalid value '-5' for '--bytes <BYTES>'" + kRange, 5},
+        ErrorCase{{"splice", "--bytes", "1e3"}, "invalid value '1e3' for '--bytes <BYTES>'" + kRange, 5},
+        ErrorCase{{"splice", "--bytes", " 5"}, "invalid value ' 5' for '--bytes <BYTES>'" + kRange, 5},
+        ErrorCase{{"splice", "--bytes", "1_000"}, "invalid value '1_000' for '--bytes <BYTES>'" + kRange, 5},
+        ErrorCase{{"stream", "-d", "\xd9\xa3"}, "invalid value '\xd9\xa3' for '--duration-sec <DURATION_SEC>'" + kRange, 6},
+        ErrorCase{{"waf", "-p", "\xff"}, "invalid UTF-8 in argument '\\xff'", std::nullopt},
+        ErrorCase{{"waf", "-p", "\xed\xa0\x80"}, "invalid UTF-8 in argument '\\xed\\xa0\\x80'", std::nullopt},
+        ErrorCase{{"waf\n"}, "unrecognized subcommand 'waf\\n'", std::nullopt}));
+
+TEST(Grammar, ReadsUnsignedIntegersByTheDecimalRule) {
+  struct Case {
+    std::string_view text;
+    std::optional<std::uint64_t> value;
+  };
+  const Case cases[] = {
+      {"0", 0}, {"+0", 0}, {"007", 7}, {"+42", 42}, {"18446744073709551615", std::numeric_limits<std::uint64_t>::max()},
+      {"000000000000000000000018446744073709551615", std::numeric_limits<std::uint64_t>::max()},
+      {"18446744073709551616", std::nullopt}, {"99999999999999999999", std::nullopt}, {"", std::nullopt},
+      {"+", std::nullopt}, {"-0", std::nullopt}, {"0x10", std::nullopt}, {"1.0", std::nullopt}, {"5 ", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_unsigned(c.text), c.value) << c.text;
+}
+
+TEST(Grammar, EveryDefaultParsesByItsOwnRule) {
+  for (const SubcommandSpec& spec : subcommands()) {
+    const std::vector<std::string_view> words{spec.name};
+    EXPECT_TRUE(std::holds_alternative<Cli>(parse(words))) << spec.name;
+    for (const OptionSpec& option : spec.options) {
+      if (option.type == ValueType::kUnsigned) {
+        EXPECT_TRUE(parse_unsigned(option.default_value)) << option.id;
+      }
+    }
+  }
+}
+
+TEST(Grammar, TableOrderMatchesTheCommandAlternatives) {
+  const std::vector<std::string_view> expected{"status", "waf",    "quarantine", "ebpf", "websocket",
+                                               "splice", "stream", "minify",     "demo", "mcp"};
+  ASSERT_EQ(subcommands().size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(subcommands()[i].name, expected[i]);
+    const std::vector<std::string_view> words{expected[i]};
+    const ParseOutcome outcome = parse(words);
+    EXPECT_EQ(std::get<Cli>(outcome).command->index(), i);
+  }
+}
+
+TEST(Tip, NamesTheCloseSubcommandOnly) {
+  const auto tip = [](std::string_view word) {
+    const std::vector<std::string_view> words{word};
+    const ParseOutcome outcome = parse(words);
+    return std::get<UsageError>(outcome).tip;
+  };
+  EXPECT_EQ(tip("qua"), "a similar subcommand exists: 'quarantine'");
+  EXPECT_EQ(tip("wa"), "a similar subcommand exists: 'waf'");
+  EXPECT_EQ(tip("stram"), "a similar subcommand exists: 'stream'");
+  EXPECT_EQ(tip("Demo"), "a similar subcommand exists: 'demo'");
+  EXPECT_EQ(tip("xyz"), "");
+  const std::vector<std::string_view> words{"waf", "--paylod", "x"};
+  const ParseOutcome outcome = parse(words);
+  EXPECT_EQ(std::get<UsageError>(outcome).tip, "a similar argument exists: '--payload'");
+}
+
+TEST(Tip, SimilarityIsJaroWinkler) {
+  EXPECT_DOUBLE_EQ(similarity("waf", "waf"), 1.0);
+  EXPECT_DOUBLE_EQ(similarity("", "waf"), 0.0);
+  EXPECT_DOUBLE_EQ(similarity("abc", "xyz"), 0.0);
+  EXPECT_NEAR(similarity("martha", "marhta"), 0.961, 0.001);
+  EXPECT_NEAR(similarity("dixon", "dicksonx"), 0.813, 0.001);
+}
+
+TEST(Pages, TopLevelListsEverySubcommandThenHelp) {
+  const std::string page = help_page("tv", std::nullopt);
+  EXPECT_TRUE(page.starts_with(std::string(kProgramAbout) + "\n\nUsage: tv [COMMAND]\n\nCommands:\n"));
+  EXPECT_TRUE(page.ends_with(
+      "  help        Print this message or the help of the given subcommand\n\nOptions:\n  -h, --help  Print help\n"));
+  for (const SubcommandSpec& spec : subcommands()) {
+    EXPECT_NE(page.find(std::string(spec.name) + " "), std::string::npos);
+    EXPECT_NE(page.find(std::string(spec.about) + "\n"), std::string::npos);
+  }
+}
+
+TEST(Pages, SubcommandPageShowsOptionsWithDefaults) {
+  EXPECT_EQ(help_page("tv", 6),
+            "Generate on-the-fly HLS m3u8 playlist track for video streaming\n\n"
+            "Usage: tv stream [OPTIONS]\n\n"
+            "Options:\n"
+            "  -i, --id <ID>                      [default: video_promo_2026]\n"
+            "  -d, --duration-sec <DURATION_SEC>  [default: 120]\n"
+            "  -h, --help                         Print help\n");
+  EXPECT_EQ(help_page("tv", 7),
+            "Minify HTML and inline critical assets on the fly\n\n"
+            "Usage: tv minify [OPTIONS]\n\n"
+            "Options:\n"
+            "  -h, --html <HTML>  [default: <html>\\n  <body>\\n    <h1>Hello World</h1>\\n  </body>\\n</html>]\n"
+            "      --help         Print help\n");
+  EXPECT_EQ(help_page("tv", 8),
+            "Run comprehensive human-verifiable demonstration across all 10 edge defense sub-engines\n\n"
+            "Usage: tv demo\n\nOptions:\n  -h, --help  Print help\n");
+}
+
+TEST(Pages, DiagnosticHoldsMessageTipUsageAndPointer) {
+  EXPECT_EQ(usage_diagnostic("tv", UsageError{"unrecognized subcommand 'qua'", std::nullopt,
+                                              "a similar subcommand exists: 'quarantine'"}),
+            "error: unrecognized subcommand 'qua'\n\n"
+            "  tip: a similar subcommand exists: 'quarantine'\n\n"
+            "Usage: tv [COMMAND]\n\n"
+            "For more information, try '--help'.\n");
+  EXPECT_EQ(usage_diagnostic("tv", UsageError{"m", 0, {}}),
+            "error: m\n\nUsage: tv status\n\nFor more information, try '--help'.\n");
+}
+
+TEST(Pages, ProgramNameIsTheBaseNameAsInvoked) {
+  EXPECT_EQ(display_program_name("/usr/bin/talmaris-vexholt"), "talmaris-vexholt");
+  EXPECT_EQ(display_program_name("./tv"), "tv");
+  EXPECT_EQ(display_program_name("tv"), "tv");
+  EXPECT_EQ(display_program_name(""), "talmaris-vexholt");
+  EXPECT_EQ(display_program_name("dir/"), "talmaris-vexholt");
+  EXPECT_EQ(display_program_name("a\x1b"), "a\\u{1b}");
+}
+
+}  // namespace
+}  // namespace talmaris::cli

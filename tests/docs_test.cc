@@ -1,0 +1,158 @@
+// The generated manual page renders cleanly and documents every subcommand,
+// option and default; its examples, and the README's, are exactly what the
+// program prints.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli.h"
+#include "process.h"
+#include "utf8.h"
+
+namespace talmaris::testing {
+namespace {
+
+const std::string kManPage = TALMARIS_DOC_DIR "/talmaris-vexholt.1";
+
+std::string read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+// A command line shown in the documentation and the output shown under it.
+struct Example {
+  std::string command;  // begins with the program's name
+  std::string output;
+};
+
+// Returns a verbatim line of the manual page as it prints: the generator
+// writes "\-" for "-", "\e" for "\" and a leading "\&" where a line would
+// read as a request.
+std::string unescape_roff(std::string_view line) {
+  std::string out;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\\' && i + 1 < line.size()) {
+      const char next = line[++i];
+      if (next == '-') out += '-';
+      if (next == 'e') out += '\\';
+      continue;
+    }
+    out += line[i];
+  }
+  return out;
+}
+
+// Returns the examples of the manual page: each .EX block holds "$ ", the
+// command line, then the output.
+std::vector<Example> man_examples(const std::string& roff) {
+  std::vector<Example> examples;
+  bool inside = false;
+  for (const std::string& line : lines_of(roff)) {
+    if (line == ".EX") {
+      inside = true;
+    } else if (line == ".EE") {
+      inside = false;
+    } else if (inside && line.starts_with("$ ")) {
+      examples.push_back({unescape_roff(line.substr(2)), ""});
+    } else if (inside && !examples.empty()) {
+      examples.back().output += unescape_roff(line) + "\n";
+    }
+  }
+  return examples;
+}
+
+// Returns the examples of the README: in each block fenced by "```console",
+// a line "$ COMMAND" begins an example and the lines up to the next one or
+// the fence are its output.
+std::vector<Example> readme_examples(const std::string& markdown) {
+  std::vector<Example> examples;
+  bool inside = false;
+  for (const std::string& line : lines_of(markdown)) {
+    if (!inside) {
+      inside = line == "```console";
+    } else if (line == "```") {
+      inside = false;
+    } else if (line.starts_with("$ ")) {
+      examples.push_back({line.substr(2), ""});
+    } else if (!examples.empty()) {
+      examples.back().output += line + "\n";
+    }
+  }
+  return examples;
+}
+
+// Runs an example's command line with bash, which also reads its quoting,
+// on the built program.
+RunResult run_example(const std::string& command) {
+  const std::string program(cli::kProgramName);
+  if (!command.starts_with(program + " ") && command != program) return {"", "not a command of the program", 127};
+  return run_program(TALMARIS_BASH,
+                     {"--norc", "--noprofile", "-c", "exec " TALMARIS_BINARY + command.substr(program.size())});
+}
+
+// Checks each example against a run, and that every subcommand has one.
+void expect_true_examples(const std::vector<Example>& examples) {
+  std::set<std::string> shown;
+  for (const Example& example : examples) {
+    const RunResult result = run_example(example.command);
+    EXPECT_EQ(result.out, example.output) << example.command;
+    EXPECT_EQ(result.err, "") << example.command;
+    EXPECT_EQ(result.status, 0) << example.command;
+    std::istringstream words(example.command);
+    std::string program, subcommand;
+    words >> program >> subcommand;
+    shown.insert(subcommand);
+  }
+  for (const cli::SubcommandSpec& spec : cli::subcommands()) {
+    EXPECT_TRUE(shown.contains(std::string(spec.name))) << "no example of " << spec.name;
+  }
+}
+
+TEST(ManPage, RendersWithoutWarnings) {
+  const RunResult result = run_program(TALMARIS_MAN, {"--warnings", "-l", kManPage});
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(ManPage, DocumentsEverySubcommandOptionAndDefault) {
+  const std::string page = run_program(TALMARIS_MAN, {"-l", kManPage}).out;
+  for (const cli::SubcommandSpec& spec : cli::subcommands()) {
+    const std::string heading = "\n   " + std::string(spec.name) + (spec.options.empty() ? "" : " [OPTIONS]") + "\n";
+    EXPECT_NE(page.find(heading), std::string::npos) << spec.name;
+    for (const cli::OptionSpec& option : spec.options) {
+      const std::string names = std::string{'-', option.short_name} + ", --" + std::string(option.long_name) + " " +
+                                std::string(option.value_name) + "\n";
+      EXPECT_NE(page.find(names), std::string::npos) << names;
+      // Each default stands alone on its line, as the help page writes it.
+      const std::string default_line = "\n              " + escape_controls(option.default_value) + "\n";
+      EXPECT_NE(page.find(default_line), std::string::npos) << default_line;
+    }
+  }
+  for (const char* text : {"\nEXIT STATUS\n", "\n       0      ", "\n       1      ", "\n       2      ",
+                           "\nENVIRONMENT\n       TALMARIS_IP_PEPPER\n", "The pepper is never printed."}) {
+    EXPECT_NE(page.find(text), std::string::npos) << text;
+  }
+}
+
+TEST(ManPage, ExamplesAreWhatTheProgramPrints) { expect_true_examples(man_examples(read_file(kManPage))); }
+
+TEST(Readme, ExamplesAreWhatTheProgramPrints) {
+  expect_true_examples(readme_examples(read_file(TALMARIS_SOURCE_DIR "/README.md")));
+}
+
+}  // namespace
+}  // namespace talmaris::testing

@@ -1,0 +1,117 @@
+// The line-by-line HTML whitespace minifier.
+#include "talmaris/html_minifier.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace talmaris {
+namespace {
+
+// Returns the UTF-8 encoding of `code_point`.
+std::string utf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+void expect_minified(const std::string& input, const std::string& output) {
+  const MinifyResult result = minify_html(input);
+  EXPECT_EQ(result.minified, output);
+  EXPECT_EQ(result.input_size, input.size());
+  EXPECT_EQ(result.minified_size, output.size());
+  EXPECT_LE(result.minified_size, result.input_size);
+}
+
+struct MinifyCase {
+  const char* name;
+  std::string input;
+  std::string output;
+};
+
+void PrintTo(const MinifyCase& c, std::ostream* os) { *os << c.name; }
+
+class MinifyHtml : public ::testing::TestWithParam<MinifyCase> {};
+
+TEST_P(MinifyHtml, TrimsEveryLineDropsBlankOnesAndJoinsWithSpaces) {
+  expect_minified(GetParam().input, GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MinifyHtml,
+    ::testing::Values(
+        MinifyCase{"Default", "<html>\n  <body>\n    <h1>Hello World</h1>\n  </body>\n</html>",
+                   "<html> <body> <h1>Hello World</h1> </body> </html>"},
+        MinifyCase{"WindowsLineEndings", "a\r\nb\r\n", "a b"},
+        MinifyCase{"LoneCarriageReturnDoesNotSplit", "a\rb", "a\rb"},
+        MinifyCase{"WhitespaceInsideALineStays", "  <p>one   two\t\tthree</p>  \n", "<p>one   two\t\tthree</p>"},
+        MinifyCase{"CommentsAreText", "\t<!-- note -->  \n<p>x</p>", "<!-- note --> <p>x</p>"},
+        MinifyCase{"BlankLinesDropped", "\n\na\n \n\t\r\n\nb\n\n", "a b"},
+        MinifyCase{"OnlyWhitespace", " \t\n\n  \t \r\n\x0B\x0C", ""},
+        MinifyCase{"Empty", "", ""},
+        MinifyCase{"TwoByteLetter", "\xC3\xA9", "\xC3\xA9"},
+        MinifyCase{"TwoByteLetterIndented", "\n  \xC3\xA9 \n", "\xC3\xA9"},
+        MinifyCase{"NoLineFeedOnlyTrimsTheEnds", "  a  b  ", "a  b"},
+        MinifyCase{"LastLineWithoutLineFeed", "a\nb", "a b"}),
+    [](const ::testing::TestParamInfo<MinifyCase>& info) { return std::string(info.param.name); });
+
+// Every character with the White_Space property.
+constexpr char32_t kWhiteSpace[] = {
+    0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,   0x1680, 0x2000, 0x2001, 0x2002, 0x2003,
+    0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000,
+};
+
+// Neighbours of those characters, and look-alikes, that lack the property.
+constexpr char32_t kNotWhiteSpace[] = {
+    0x00,   0x08,   0x0E,   0x1F,   0x21,   0x7F,   0x84,   0x86,   0x9F,   0xA1,   0x167F, 0x1681, 0x180E,
+    0x1FFF, 0x200B, 0x2027, 0x202A, 0x202E, 0x2030, 0x205E, 0x2060, 0x2FFF, 0x3001, 0xFEFF, 0x10FFFF,
+};
+
+TEST(MinifyHtml, TrimsEveryWhiteSpaceCharacterAtBothEndsOnly) {
+  for (const char32_t c : kWhiteSpace) {
+    SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(c));
+    const std::string ws = utf8(c);
+    // Inside a line it stays, except the line feed, which ends the line.
+    expect_minified(ws + ws + "a" + ws + "b" + ws + ws, "a" + (c == 0x0A ? std::string(" ") : ws) + "b");
+    // A line of nothing else is dropped.
+    expect_minified("x\n" + ws + "\ny", "x y");
+  }
+}
+
+TEST(MinifyHtml, KeepsOtherCharactersAtTheEnds) {
+  for (const char32_t c : kNotWhiteSpace) {
+    SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(c));
+    const std::string other = utf8(c);
+    expect_minified(" " + other + "a" + other + " ", other + "a" + other);
+  }
+}
+
+TEST(MinifyHtml, NeverTrimsTheBytesOfAnIncompleteSequence) {
+  // The first two bytes of U+2000..U+200A followed by an ASCII byte.
+  expect_minified("\xE2\x80" "ab", "\xE2\x80" "ab");
+  expect_minified("\xE2\x80 x", "\xE2\x80 x");
+  expect_minified("x \xC2", "x \xC2");
+}
+
+TEST(IsWhiteSpace, HoldsForTheWhiteSpaceCharactersOnly) {
+  for (const char32_t c : kWhiteSpace) EXPECT_TRUE(is_white_space(c)) << std::hex << static_cast<unsigned>(c);
+  for (const char32_t c : kNotWhiteSpace) EXPECT_FALSE(is_white_space(c)) << std::hex << static_cast<unsigned>(c);
+}
+
+}  // namespace
+}  // namespace talmaris

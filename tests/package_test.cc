@@ -1,0 +1,84 @@
+// cpack builds the Debian packages from this build. The program's package,
+// unpacked with dpkg -x, runs the demonstration and its manual page renders;
+// the development package holds the library, its headers and the CMake
+// package.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "temp_dir.h"
+
+namespace talmaris::testing {
+namespace {
+
+class Package : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string config = std::string(TALMARIS_BUILD_DIR) + "/CPackConfig.cmake";
+    const RunResult packed = run_program(TALMARIS_CPACK, {"-G", "DEB", "--config", config, "-B", out_.path().string()});
+    ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
+  }
+
+  // Returns the path of the one package whose file name begins with `name_`.
+  std::string deb(const std::string& name) const {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(out_.path())) {
+      const std::string file = entry.path().filename().string();
+      if (file.starts_with(name + "_") && file.ends_with(".deb")) found.push_back(entry.path().string());
+    }
+    EXPECT_EQ(found.size(), 1U) << name;
+    return found.empty() ? std::string() : found[0];
+  }
+
+  static std::string field(const std::string& package, const std::string& name) {
+    return run_program(TALMARIS_DPKG_DEB, {"--field", package, name}).out;
+  }
+
+  TempDir out_;
+};
+
+TEST_F(Package, UnpackedProgramRunsTheDemoAndItsManualPageRenders) {
+  const std::string package = deb("talmaris-vexholt");
+  ASSERT_FALSE(package.empty());
+  EXPECT_EQ(field(package, "Package"), "talmaris-vexholt\n");
+  EXPECT_EQ(field(package, "Version"), TALMARIS_VERSION "\n");
+
+  const TempDir root;
+  const RunResult unpacked = run_program(TALMARIS_DPKG, {"-x", package, root.path().string()});
+  ASSERT_EQ(unpacked.status, 0) << unpacked.err;
+  for (const char* file :
+       {"usr/share/bash-completion/completions/talmaris-vexholt", "usr/share/zsh/vendor-completions/_talmaris-vexholt",
+        "usr/share/fish/vendor_completions.d/talmaris-vexholt.fish"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(root / file)) << file;
+  }
+
+  const RunResult demo = run_program(root / "usr/bin/talmaris-vexholt", {"demo"});
+  EXPECT_EQ(demo.out, run_program(TALMARIS_BINARY, {"demo"}).out);
+  EXPECT_EQ(demo.err, "");
+  EXPECT_EQ(demo.status, 0);
+
+  const RunResult man = run_program(TALMARIS_MAN, {"-l", root / "usr/share/man/man1/talmaris-vexholt.1"});
+  EXPECT_EQ(man.err, "");
+  EXPECT_EQ(man.status, 0);
+  EXPECT_NE(man.out.find("NAME\n       talmaris-vexholt - a one-shot console tool"), std::string::npos) << man.out;
+  EXPECT_NE(man.out.find("\nEXIT STATUS\n"), std::string::npos);
+}
+
+TEST_F(Package, DevelopmentPackageHoldsTheLibraryHeadersAndCMakePackage) {
+  const std::string package = deb("libtalmaris-dev");
+  ASSERT_FALSE(package.empty());
+  EXPECT_EQ(field(package, "Depends"), "libicu-dev, nettle-dev, pkg-config\n");
+  const std::string contents = run_program(TALMARIS_DPKG_DEB, {"--contents", package}).out;
+  for (const char* file :
+       {"./usr/lib/libtalmaris_engines.a", "./usr/include/talmaris/neural_waf.h",
+        "./usr/lib/cmake/talmaris/talmarisConfig.cmake", "./usr/lib/cmake/talmaris/talmarisConfigVersion.cmake"}) {
+    EXPECT_NE(contents.find(file), std::string::npos) << file << " missing from\n" << contents;
+  }
+  EXPECT_EQ(contents.find("bin/talmaris-vexholt"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace talmaris::testing

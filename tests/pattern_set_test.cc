@@ -1,0 +1,86 @@
+// Substring containment for a compile-time set of lower-case ASCII patterns.
+#include "talmaris/pattern_set.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace talmaris {
+namespace {
+
+constexpr PatternSet kSet{"abc", "bcd", "hello", "../", "xyz", "kit"};
+constexpr std::uint32_t kAbc = 1u << 0, kBcd = 1u << 1, kHello = 1u << 2, kDots = 1u << 3, kXyz = 1u << 4,
+                        kKit = 1u << 5;
+
+// A copy of a text in a heap block of exactly its size, so that a read past
+// its end is caught under AddressSanitizer.
+class ExactCopy {
+ public:
+  explicit ExactCopy(std::string_view text) : bytes_(new char[text.size()]), size_(text.size()) {
+    if (size_ != 0) std::memcpy(bytes_.get(), text.data(), size_);
+  }
+  std::string_view view() const { return {bytes_.get(), size_}; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_;
+};
+
+struct MaskCase {
+  std::string text;
+  std::uint32_t mask;
+};
+
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
+
+class PatternSetFind : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(PatternSetFind, ReturnsTheMaskOfEveryPatternThatOccurs) {
+  const ExactCopy text(GetParam().text);
+  EXPECT_EQ(kSet.find(text.view()), GetParam().mask);
+  EXPECT_EQ(kSet.contains_any(text.view()), GetParam().mask != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PatternSetFind,
+    ::testing::Values(
+        // Shorter than every pattern, or a longer pattern cut off by the end.
+        MaskCase{"", 0}, MaskCase{"ab", 0}, MaskCase{"hell", 0}, MaskCase{"xxhell", 0},
+        // The whole text, at the start, at the end.
+        MaskCase{"abc", kAbc}, MaskCase{"hello there", kHello}, MaskCase{"say hello", kHello},
+        // Overlapping matches are all found, in any order in the text.
+        MaskCase{"abcd", kAbc | kBcd}, MaskCase{"xyzabc", kAbc | kXyz}, MaskCase{"a/../b", kDots},
+        // ASCII letters fold; nothing else does, and whitespace is not folded.
+        MaskCase{"ABCD", kAbc | kBcd}, MaskCase{"Say HeLLo", kHello}, MaskCase{"KIT", kKit},
+        MaskCase{"\xE2\x84\xAAIT", 0}, MaskCase{"ab c", 0}, MaskCase{"hel lo", 0},
+        MaskCase{"aBcD hElLo XyZ ../ kIt", kAbc | kBcd | kHello | kDots | kXyz | kKit}));
+
+TEST(PatternSet, CountsItsPatterns) {
+  EXPECT_EQ(kSet.size(), 6u);
+  constexpr PatternSet kOne{"one"};
+  EXPECT_EQ(kOne.size(), 1u);
+}
+
+TEST(PatternSet, StopAtStillReportsTheStoppingPatternAndNothingFalse) {
+  const std::string text = "abc then hello then xyz";
+  const std::uint32_t full = kSet.find(text);
+  ASSERT_EQ(full, kAbc | kHello | kXyz);
+  for (const std::uint32_t stop_at : {kAbc, kHello, kXyz, kAbc | kXyz, ~std::uint32_t{0}}) {
+    const std::uint32_t found = kSet.find(text, stop_at);
+    EXPECT_NE(found & stop_at, 0u) << "stop_at " << stop_at;
+    EXPECT_EQ(found & ~full, 0u) << "stop_at " << stop_at;
+  }
+}
+
+TEST(PatternSet, StopAtPatternsThatDoNotOccurLeaveTheMaskComplete) {
+  const std::string text = "abcd hello";
+  EXPECT_EQ(kSet.find(text, kXyz | kKit), kAbc | kBcd | kHello);
+  EXPECT_EQ(kSet.find(text, 0), kAbc | kBcd | kHello);
+}
+
+}  // namespace
+}  // namespace talmaris
