@@ -6,8 +6,9 @@
 // The inputs are chosen so that the search-based engines scan all of them:
 // nothing in them matches a signature or a crawler token, which is the
 // slowest case for a scan that stops at the first match.
-#include <benchmark/benchmark.h>
 #include <malloc.h>
+
+#include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>

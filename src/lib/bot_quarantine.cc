@@ -11,8 +11,8 @@ namespace {
 
 // Automation runtimes, then AI crawlers; either kind is quarantined.
 constexpr PatternSet kBotTokens{
-    "curl/", "python-requests", "aiohttp", "scrapy", "puppeteer", "playwright", "headlesschrome", "selenium",
-    "gptbot", "claude-web", "perplexity", "bytespider",
+    "curl/",          "python-requests", "aiohttp", "scrapy",     "puppeteer",  "playwright",
+    "headlesschrome", "selenium",        "gptbot",  "claude-web", "perplexity", "bytespider",
 };
 
 constexpr std::string_view kFingerprintPrefix = "t13d";

@@ -11,8 +11,7 @@ namespace talmaris {
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
-         c == 0x3000;
+         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
 }
 
 namespace {
@@ -27,11 +26,11 @@ std::size_t leading_white_space(std::string_view text) {
   if (s[0] < 0x80) return (s[0] >= 0x09 && s[0] <= 0x0d) || s[0] == 0x20 ? 1 : 0;
   if (s[0] == 0xc2) return n >= 2 && (s[1] == 0x85 || s[1] == 0xa0) ? 2 : 0;
   if (n < 3) return 0;
-  if (s[0] == 0xe1) return s[1] == 0x9a && s[2] == 0x80 ? 3 : 0;                       // U+1680
-  if (s[0] == 0xe3) return s[1] == 0x80 && s[2] == 0x80 ? 3 : 0;                       // U+3000
+  if (s[0] == 0xe1) return s[1] == 0x9a && s[2] == 0x80 ? 3 : 0;  // U+1680
+  if (s[0] == 0xe3) return s[1] == 0x80 && s[2] == 0x80 ? 3 : 0;  // U+3000
   if (s[0] != 0xe2) return 0;
   if (s[1] == 0x80) return (s[2] >= 0x80 && s[2] <= 0x8a) || s[2] == 0xa8 || s[2] == 0xa9 || s[2] == 0xaf ? 3 : 0;
-  return s[1] == 0x81 && s[2] == 0x9f ? 3 : 0;                                         // U+205F
+  return s[1] == 0x81 && s[2] == 0x9f ? 3 : 0;  // U+205F
 }
 
 // Returns the byte length of the White_Space character that `text` ends with,
@@ -73,7 +72,7 @@ std::uint64_t feed_mask(const char* at) {
 #ifdef __SSE2__
   const __m128i feed = _mm_set1_epi8('\n');
   std::uint64_t mask = 0;
-  for (int k = 0; k < 4; ++k) {
+  for (std::size_t k = 0; k < 4; ++k) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
     const auto found = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
     mask |= std::uint64_t{found} << (16 * k);

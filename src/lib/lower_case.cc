@@ -25,8 +25,8 @@ std::string lower_case_unicode(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   // The root locale "" gives the default mapping; a null locale would mean the
   // environment's locale and make the result depend on it.
-  icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())),
-                            sink, nullptr, status);
+  icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, nullptr,
+                            status);
   if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
   if (U_FAILURE(status)) throw std::runtime_error(std::string("Unicode lower-casing failed: ") + u_errorName(status));
   return lowered;

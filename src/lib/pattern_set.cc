@@ -97,9 +97,9 @@ struct PatternSet::Search {
     std::size_t i = 0;
     // A block reads bytes i to i + 33.
     for (; i + kWidth + 2 <= size; i += kWidth) {
-      const __m256i passed = _mm256_and_si256(
-          _mm256_and_si256(buckets(text + i, low0, high0), buckets(text + i + 1, low1, high1)),
-          buckets(text + i + 2, low2, high2));
+      const __m256i passed =
+          _mm256_and_si256(_mm256_and_si256(buckets(text + i, low0, high0), buckets(text + i + 1, low1, high1)),
+                           buckets(text + i + 2, low2, high2));
       auto positions =
           ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(passed, _mm256_setzero_si256())));
       while (positions != 0) {

@@ -40,8 +40,7 @@ unsigned logical_processors() {
   return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
-Runtime::Runtime(unsigned workers)
-    : context_(static_cast<int>(workers)), work_(asio::make_work_guard(context_)) {
+Runtime::Runtime(unsigned workers) : context_(static_cast<int>(workers)), work_(asio::make_work_guard(context_)) {
   try {
     const WorkerAttributes attributes;
     workers_.reserve(workers);

@@ -27,7 +27,7 @@ unsigned logical_processors();
 // part of a short run.
 class Runtime {
  public:
-  static constexpr std::size_t kWorkerStackBytes = 256 * 1024;
+  static constexpr std::size_t kWorkerStackBytes = std::size_t{256} * 1024;
 
   // Starts the workers; throws std::system_error when a thread cannot be
   // started (the threads already started are stopped first).
