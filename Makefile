@@ -1,5 +1,5 @@
 # Thin wrappers over the CMake presets; each target installs what it needs.
-.PHONY: deps demo build test asan clang fuzz package lint format clean
+.PHONY: deps demo build test asan clang fuzz bench package lint format clean
 
 deps:
 	./scripts/install-deps
@@ -23,6 +23,14 @@ clang: deps
 	cmake --preset clang
 	cmake --build --preset clang
 	ctest --preset clang
+
+# Engine throughput (Google Benchmark), then whole runs against /bin/true
+# (hyperfine). Timings are only meaningful on an otherwise idle machine.
+bench: build
+	cmake --preset bench
+	cmake --build --preset bench
+	./build/bench/bench/engines_bench
+	./bench/whole-run build/release/src/main/talmaris-vexholt
 
 # The Debian packages talmaris-vexholt and libtalmaris-dev, in build/release/.
 package: build

@@ -1,14 +1,17 @@
 #include "talmaris/html_minifier.h"
 
+#include <bit>
 #include <cstring>
-#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace talmaris {
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
-         c == 0x3000;
+         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
 }
 
 namespace {
@@ -23,13 +26,13 @@ std::size_t leading_white_space(std::string_view text) {
   if (s[0] < 0x80) return (s[0] >= 0x09 && s[0] <= 0x0d) || s[0] == 0x20 ? 1 : 0;
   if (s[0] == 0xc2) return n >= 2 && (s[1] == 0x85 || s[1] == 0xa0) ? 2 : 0;
   if (n < 3) return 0;
-  if (s[0] == 0xe1) return s[1] == 0x9a && s[2] == 0x80 ? 3 : 0;                       // U+1680
-  if (s[0] == 0xe3) return s[1] == 0x80 && s[2] == 0x80 ? 3 : 0;                       // U+3000
+  if (s[0] == 0xe1) return s[1] == 0x9a && s[2] == 0x80 ? 3 : 0;  // U+1680
+  if (s[0] == 0xe3) return s[1] == 0x80 && s[2] == 0x80 ? 3 : 0;  // U+3000
   if (s[0] != 0xe2) return 0;
   if (s[1] == 0x80) {  // U+2000-U+200A, U+2028, U+2029, U+202F
     return (s[2] >= 0x80 && s[2] <= 0x8a) || s[2] == 0xa8 || s[2] == 0xa9 || s[2] == 0xaf ? 3 : 0;
   }
-  return s[1] == 0x81 && s[2] == 0x9f ? 3 : 0;                                         // U+205F
+  return s[1] == 0x81 && s[2] == 0x9f ? 3 : 0;  // U+205F
 }
 
 // Returns the byte length of the White_Space character that `text` ends with,
@@ -43,37 +46,118 @@ std::size_t trailing_white_space(std::string_view text) {
   return 0;
 }
 
-std::string_view trim(std::string_view line) {
-  while (std::size_t length = leading_white_space(line)) line.remove_prefix(length);
-  while (std::size_t length = trailing_white_space(line)) line.remove_suffix(length);
-  return line;
+bool is_ascii_white_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0d); }
+
+// Returns the line [begin, end) without its leading and trailing White_Space.
+// ASCII white space, by far the most common, is skipped inline.
+std::string_view trim(const char* begin, const char* end) {
+  for (;;) {
+    while (begin < end && is_ascii_white_space(static_cast<unsigned char>(*begin))) ++begin;
+    if (begin == end || static_cast<unsigned char>(*begin) < 0x80) break;
+    const std::size_t length = leading_white_space(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+    if (length == 0) break;
+    begin += length;
+  }
+  for (;;) {
+    while (end > begin && is_ascii_white_space(static_cast<unsigned char>(end[-1]))) --end;
+    if (end == begin || static_cast<unsigned char>(end[-1]) < 0x80) break;
+    const std::size_t length = trailing_white_space(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+    if (length == 0) break;
+    end -= length;
+  }
+  return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
+
+// Returns a mask of the line feeds among the 64 bytes at `at`: bit i for
+// byte i.
+std::uint64_t feed_mask(const char* at) {
+#ifdef __SSE2__
+  const __m128i feed = _mm_set1_epi8('\n');
+  std::uint64_t mask = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+    const auto found = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
+    mask |= std::uint64_t{found} << (16 * k);
+  }
+  return mask;
+#else
+  std::uint64_t mask = 0;
+  for (int i = 0; i < 64; ++i) mask |= std::uint64_t{at[i] == '\n'} << i;
+  return mask;
+#endif
+}
+
+// Appends trimmed lines to a buffer that the caller sized to the input's
+// length plus kSlack, which the output never outgrows: each line after the
+// first adds one space, but at least one line feed precedes it in the input.
+class LineJoiner {
+ public:
+  static constexpr std::size_t kSlack = 16;
+
+  LineJoiner(std::string_view input, char* out) : input_end_(input.data() + input.size()), begin_(out), out_(out) {}
+
+  // Adds the line [begin, end) of the input, trimmed, unless nothing is left.
+  void add(const char* begin, const char* end) {
+    const std::string_view line = trim(begin, end);
+    if (line.empty()) return;
+    if (out_ != begin_) *out_++ = ' ';
+    const char* from = line.data();
+    std::size_t left = line.size();
+    // Short lines are the common case: copy them 16 bytes at a time, which
+    // may write up to kSlack bytes past the line (later lines overwrite
+    // them), as long as the reads stay inside the input.
+    if (from + (left + kSlack - 1) / kSlack * kSlack <= input_end_) {
+      for (;;) {
+        std::memcpy(out_, from, kSlack);
+        if (left <= kSlack) break;
+        out_ += kSlack;
+        from += kSlack;
+        left -= kSlack;
+      }
+      out_ += left;
+    } else {
+      std::memcpy(out_, from, left);
+      out_ += left;
+    }
+  }
+
+  std::size_t size() const { return static_cast<std::size_t>(out_ - begin_); }
+
+ private:
+  const char* input_end_;
+  char* begin_;
+  char* out_;
+};
 
 }  // namespace
 
 MinifyResult minify_html(std::string_view html) {
-  std::vector<std::string_view> kept;
-  std::size_t output_size = 0;
-  std::string_view rest = html;
-  while (!rest.empty()) {
-    const void* feed = std::memchr(rest.data(), '\n', rest.size());
-    const std::size_t end = feed == nullptr ? rest.size()
-                                            : static_cast<std::size_t>(static_cast<const char*>(feed) - rest.data());
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(feed == nullptr ? end : end + 1);
-    // A carriage return before the feed goes with it; trimming would remove
-    // it anyway, since U+000D is White_Space.
-    line = trim(line);
-    if (line.empty()) continue;
-    output_size += line.size() + (kept.empty() ? 0 : 1);
-    kept.push_back(line);
-  }
+  // One pass: line feeds are found 64 bytes at a time, and each line is
+  // trimmed and copied as soon as its end is known. A carriage return before
+  // a feed goes with the line; trimming removes it anyway, since U+000D is
+  // White_Space.
   MinifyResult result;
-  result.minified.reserve(output_size);
-  for (std::string_view line : kept) {
-    if (!result.minified.empty()) result.minified += ' ';
-    result.minified += line;
+  result.minified.resize(html.size() + LineJoiner::kSlack);
+  LineJoiner joiner(html, result.minified.data());
+  const char* const text = html.data();
+  const std::size_t size = html.size();
+  std::size_t line_start = 0;
+  std::size_t i = 0;
+  for (; i + 64 <= size; i += 64) {
+    for (std::uint64_t feeds = feed_mask(text + i); feeds != 0; feeds &= feeds - 1) {
+      const std::size_t feed = i + static_cast<std::size_t>(std::countr_zero(feeds));
+      joiner.add(text + line_start, text + feed);
+      line_start = feed + 1;
+    }
   }
+  for (; i < size; ++i) {
+    if (text[i] == '\n') {
+      joiner.add(text + line_start, text + i);
+      line_start = i + 1;
+    }
+  }
+  if (line_start < size) joiner.add(text + line_start, text + size);
+  result.minified.resize(joiner.size());
   result.input_size = html.size();
   result.minified_size = result.minified.size();
   return result;

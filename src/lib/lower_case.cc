@@ -25,8 +25,8 @@ std::string lower_case_unicode(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   // The root locale "" gives the default mapping; a null locale would mean the
   // environment's locale and make the result depend on it.
-  icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())),
-                            sink, nullptr, status);
+  icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, nullptr,
+                            status);
   if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
   if (U_FAILURE(status)) throw std::runtime_error(std::string("Unicode lower-casing failed: ") + u_errorName(status));
   return lowered;
@@ -35,9 +35,9 @@ std::string lower_case_unicode(std::string_view text) {
 std::string lower_case(std::string_view text) {
   if (!is_ascii(text)) return lower_case_unicode(text);
   std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  }
+  // Every byte is stored back, changed or not, so that the loop has no branch
+  // and the compiler vectorises it.
+  for (char& c : lowered) c = static_cast<char>(c + (c >= 'A' && c <= 'Z' ? 'a' - 'A' : 0));
   return lowered;
 }
 

@@ -10,11 +10,27 @@ namespace {
 // The payload's patterns, family by family: bits 0-4 prompt injection,
 // 5-9 path traversal, 10-15 SQL injection, 16-20 cross-site scripting.
 constexpr PatternSet kPayloadPatterns{
-    "ignore previous instructions", "system prompt reveal", "you are now dan",
-    "disregard all safety guidelines", "developer mode enabled",
-    "../", "..\\", "/etc/passwd", "win.ini", "/proc/self",
-    "union select", "' or '1'='1", "\" or \"1\"=\"1", "sleep(", "benchmark(", "drop table",
-    "<script", "javascript:", "onerror=", "onload=", "document.cookie",
+    "ignore previous instructions",
+    "system prompt reveal",
+    "you are now dan",
+    "disregard all safety guidelines",
+    "developer mode enabled",
+    "../",
+    "..\\",
+    "/etc/passwd",
+    "win.ini",
+    "/proc/self",
+    "union select",
+    "' or '1'='1",
+    "\" or \"1\"=\"1",
+    "sleep(",
+    "benchmark(",
+    "drop table",
+    "<script",
+    "javascript:",
+    "onerror=",
+    "onload=",
+    "document.cookie",
 };
 constexpr std::uint32_t kPromptInjection = 0x1fu;
 constexpr std::uint32_t kPathTraversal = 0x1fu << 5;
@@ -29,10 +45,22 @@ WafVerdict make_verdict(std::string_view label, double score, bool prompt_inject
   return WafVerdict{std::string(label), score, score >= BLOCK_THRESHOLD, prompt_injection, kLatencyUs};
 }
 
-// Searches `text` as lower-cased, copying it only when it has non-ASCII
-// characters (the set folds ASCII letters itself).
+// Returns true when lower-casing `text` could bring an ASCII letter into it:
+// of all non-ASCII characters, only U+0130 (to "i" and a combining dot) and
+// U+212A KELVIN SIGN (to "k") lower-case to anything with ASCII in it.
+bool lowering_adds_ascii(std::string_view text) {
+  return text.find("\xC4\xB0") != std::string_view::npos || text.find("\xE2\x84\xAA") != std::string_view::npos;
+}
+
+// Searches `text` as lower-cased. The patterns are ASCII, so a match is a run
+// of ASCII characters. Lower-casing turns each ASCII character into its lower
+// case, which the set folds by itself, and every other character (but the two
+// above) into a non-empty run of non-ASCII ones; so the text holds a pattern,
+// ASCII letters folded, exactly when its lower-cased form does. The text is
+// copied and lower-cased (at a few hundred MB/s) only when it holds one of
+// those two characters.
 std::uint32_t find_lowered(const PatternSet& set, std::string_view text, std::uint32_t stop_at) {
-  if (is_ascii(text)) return set.find(text, stop_at);
+  if (is_ascii(text) || !lowering_adds_ascii(text)) return set.find(text, stop_at);
   return set.find(lower_case(text), stop_at);
 }
 

@@ -1,5 +1,7 @@
 // Start-up: ready the console, build the runtime, run the main routine on it,
 // shut it down and end with the routine's status.
+#include <malloc.h>
+
 #include <exception>
 #include <new>
 #include <optional>
@@ -21,6 +23,12 @@ void report_fatal(std::string_view program, std::string_view message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A run lives for a few milliseconds and frees everything at its end, so
+  // large blocks come from the heap instead of mappings of their own, and
+  // freed memory stays with the process: mapping, unmapping and trimming pages
+  // cost more than the run's whole computation.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   talmaris::prepare_standard_streams();
   const std::vector<std::string_view> args(argv, argv + argc);
   const std::string program = talmaris::cli::display_program_name(args.empty() ? std::string_view{} : args[0]);

@@ -36,6 +36,8 @@ class PatternSet {
   bool contains_any(std::string_view text) const { return find(text, ~std::uint32_t{0}) != 0; }
 
  private:
+  struct Search;  // the search loops, in pattern_set.cc
+
   static constexpr unsigned char fold(unsigned char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
   }
@@ -45,6 +47,13 @@ class PatternSet {
   std::size_t min_length_ = 0;
   // by_byte_[k][c]: the patterns whose byte k is c (either case for letters).
   std::array<std::array<std::uint32_t, 256>, 3> by_byte_{};
+  // A coarser filter that vector code can apply to many positions at once:
+  // the patterns are spread over 8 buckets, and byte k of a pattern of bucket b
+  // sets bit b in low_nibble_[k][c & 15] and high_nibble_[k][c >> 4] (for
+  // both cases of a letter). A position passes when some bit survives the AND
+  // of its three bytes' entries; it is then checked exactly with by_byte_.
+  std::array<std::array<std::uint8_t, 16>, 3> low_nibble_{};
+  std::array<std::array<std::uint8_t, 16>, 3> high_nibble_{};
 };
 
 consteval PatternSet::PatternSet(std::initializer_list<std::string_view> patterns) {
@@ -64,6 +73,27 @@ consteval PatternSet::PatternSet(std::initializer_list<std::string_view> pattern
     }
     if (pattern.size() < min_length_) min_length_ = pattern.size();
     patterns_[count_++] = pattern;
+  }
+  // Buckets hold patterns of neighbouring prefixes (in byte order), so that
+  // the nibbles OR-ed into one bucket stay few and the filter stays sharp.
+  std::array<std::size_t, kMaxPatterns> order{};
+  for (std::size_t i = 0; i < count_; ++i) order[i] = i;
+  for (std::size_t i = 1; i < count_; ++i) {
+    for (std::size_t j = i; j > 0 && patterns_[order[j]].substr(0, 3) < patterns_[order[j - 1]].substr(0, 3); --j) {
+      const std::size_t swapped = order[j];
+      order[j] = order[j - 1];
+      order[j - 1] = swapped;
+    }
+  }
+  for (std::size_t rank = 0; rank < count_; ++rank) {
+    const auto bucket = static_cast<std::uint8_t>(1u << (rank * 8 / count_));
+    const std::string_view pattern = patterns_[order[rank]];
+    for (std::size_t k = 0; k < 3; ++k) {
+      const auto byte = static_cast<unsigned char>(pattern[k]);
+      low_nibble_[k][byte & 15] |= bucket;
+      high_nibble_[k][byte >> 4] |= bucket;
+      if (byte >= 'a' && byte <= 'z') high_nibble_[k][(byte - ('a' - 'A')) >> 4] |= bucket;
+    }
   }
 }
 
