@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -87,58 +88,21 @@ std::uint64_t feed_mask(const char* at) {
 #endif
 }
 
-// Appends trimmed lines to a buffer that the caller sized to the input's
-// length plus kSlack, which the output never outgrows: each line after the
-// first adds one space, but at least one line feed precedes it in the input.
-class LineJoiner {
- public:
-  static constexpr std::size_t kSlack = 16;
-
-  LineJoiner(std::string_view input, char* out) : input_end_(input.data() + input.size()), begin_(out), out_(out) {}
-
-  // Adds the line [begin, end) of the input, trimmed, unless nothing is left.
-  void add(const char* begin, const char* end) {
-    const std::string_view line = trim(begin, end);
-    if (line.empty()) return;
-    if (out_ != begin_) *out_++ = ' ';
-    const char* from = line.data();
-    std::size_t left = line.size();
-    // Short lines are the common case: copy them 16 bytes at a time, which
-    // may write up to kSlack bytes past the line (later lines overwrite
-    // them), as long as the reads stay inside the input.
-    if (from + (left + kSlack - 1) / kSlack * kSlack <= input_end_) {
-      for (;;) {
-        std::memcpy(out_, from, kSlack);
-        if (left <= kSlack) break;
-        out_ += kSlack;
-        from += kSlack;
-        left -= kSlack;
-      }
-      out_ += left;
-    } else {
-      std::memcpy(out_, from, left);
-      out_ += left;
-    }
-  }
-
-  std::size_t size() const { return static_cast<std::size_t>(out_ - begin_); }
-
- private:
-  const char* input_end_;
-  char* begin_;
-  char* out_;
-};
-
 }  // namespace
 
 MinifyResult minify_html(std::string_view html) {
-  // One pass: line feeds are found 64 bytes at a time, and each line is
-  // trimmed and copied as soon as its end is known. A carriage return before
-  // a feed goes with the line; trimming removes it anyway, since U+000D is
-  // White_Space.
-  MinifyResult result;
-  result.minified.resize(html.size() + LineJoiner::kSlack);
-  LineJoiner joiner(html, result.minified.data());
+  // First the kept lines, as trimmed views into the input: line feeds are
+  // found 64 bytes at a time. A carriage return before a feed goes with the
+  // line; trimming removes it anyway, since U+000D is White_Space. Then the
+  // output, in one allocation of exactly its final size.
+  std::vector<std::string_view> kept;
+  std::size_t output_size = 0;
+  const auto keep = [&](const char* begin, const char* end) {
+    const std::string_view line = trim(begin, end);
+    if (line.empty()) return;
+    output_size += line.size() + (kept.empty() ? 0 : 1);
+    kept.push_back(line);
+  };
   const char* const text = html.data();
   const std::size_t size = html.size();
   std::size_t line_start = 0;
@@ -146,18 +110,35 @@ MinifyResult minify_html(std::string_view html) {
   for (; i + 64 <= size; i += 64) {
     for (std::uint64_t feeds = feed_mask(text + i); feeds != 0; feeds &= feeds - 1) {
       const std::size_t feed = i + static_cast<std::size_t>(std::countr_zero(feeds));
-      joiner.add(text + line_start, text + feed);
+      keep(text + line_start, text + feed);
       line_start = feed + 1;
     }
   }
   for (; i < size; ++i) {
     if (text[i] == '\n') {
-      joiner.add(text + line_start, text + i);
+      keep(text + line_start, text + i);
       line_start = i + 1;
     }
   }
-  if (line_start < size) joiner.add(text + line_start, text + size);
-  result.minified.resize(joiner.size());
+  if (line_start < size) keep(text + line_start, text + size);
+
+  MinifyResult result;
+  result.minified.resize(output_size);
+  char* const first = result.minified.data();
+  char* const last = first + output_size;
+  const char* const input_end = text + size;
+  char* out = first;
+  for (const std::string_view line : kept) {
+    if (out != first) *out++ = ' ';
+    // Most lines are short: a fixed 16-byte copy is one vector move, and the
+    // bytes it writes past the line are overwritten by the lines after it.
+    if (line.size() <= 16 && last - out >= 16 && input_end - line.data() >= 16) {
+      std::memcpy(out, line.data(), 16);
+    } else {
+      std::memcpy(out, line.data(), line.size());
+    }
+    out += line.size();
+  }
   result.input_size = html.size();
   result.minified_size = result.minified.size();
   return result;
