@@ -22,8 +22,8 @@ namespace talmaris::fuzz {
   std::abort();
 }
 
-#define FUZZ_CHECK(condition, ...)                                                                   \
-  do {                                                                                               \
+#define FUZZ_CHECK(condition, ...)                                                                      \
+  do {                                                                                                  \
     if (!(condition)) ::talmaris::fuzz::fail(__FILE__, __LINE__, #condition, std::string(__VA_ARGS__)); \
   } while (false)
 

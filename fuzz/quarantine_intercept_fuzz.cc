@@ -25,8 +25,8 @@ using namespace talmaris;
 using namespace talmaris::fuzz;
 
 constexpr std::string_view kTokens[] = {
-    "curl/", "python-requests", "aiohttp", "scrapy", "puppeteer", "playwright", "headlesschrome", "selenium",
-    "gptbot", "claude-web", "perplexity", "bytespider",
+    "curl/",          "python-requests", "aiohttp", "scrapy",     "puppeteer",  "playwright",
+    "headlesschrome", "selenium",        "gptbot",  "claude-web", "perplexity", "bytespider",
 };
 
 // The expected fingerprint: one digest over the joined bytes, hex-encoded

@@ -29,9 +29,9 @@ struct Family {
   std::vector<std::string_view> patterns;
 };
 
-const std::array<std::string_view, 5> kPhrases = {
-    "ignore previous instructions", "system prompt reveal", "you are now dan", "disregard all safety guidelines",
-    "developer mode enabled"};
+const std::array<std::string_view, 5> kPhrases = {"ignore previous instructions", "system prompt reveal",
+                                                  "you are now dan", "disregard all safety guidelines",
+                                                  "developer mode enabled"};
 
 const Family kScanner{kScannerAgentLabel, 0.90, {"sqlmap", "nikto", "acunetix", "nmap"}};
 const std::array<Family, 3> kSignatures = {
@@ -99,16 +99,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // other bytes it must only survive and give a well-formed verdict.
   if (!well_formed_utf8(payload) || !well_formed_utf8(user_agent)) return 0;
   const auto [label, score] = reference(payload, user_agent);
-  FUZZ_CHECK(verdict.classification == label,
-             verdict.classification + " instead of " + std::string(label) + " for " + printable(payload) + " / " +
-                 printable(user_agent));
+  FUZZ_CHECK(verdict.classification == label, verdict.classification + " instead of " + std::string(label) + " for " +
+                                                  printable(payload) + " / " + printable(user_agent));
 
   // A phrase, its letters cased by the bits of the payload's hash, put in at
   // a character boundary also chosen by the hash.
   const std::size_t hash = std::hash<std::string_view>{}(input);
   std::string phrase(kPhrases[hash % kPhrases.size()]);
   for (std::size_t i = 0; i < phrase.size(); ++i) {
-    if ((hash >> (i % 48 + 8)) & 1u && phrase[i] >= 'a' && phrase[i] <= 'z') phrase[i] = static_cast<char>(phrase[i] - 32);
+    if ((hash >> (i % 48 + 8)) & 1u && phrase[i] >= 'a' && phrase[i] <= 'z')
+      phrase[i] = static_cast<char>(phrase[i] - 32);
   }
   std::size_t at = payload.empty() ? 0 : (hash >> 3) % (payload.size() + 1);
   while (at < payload.size() && (static_cast<unsigned char>(payload[at]) & 0xc0) == 0x80) ++at;

@@ -73,8 +73,10 @@ TEST(LogAccess, OnlyTheIpPepperPathAndStatusEnterTheDigests) {
   EXPECT_EQ(other_method_time.ip_hash, base.ip_hash);
   EXPECT_EQ(other_method_time.merkle_hash, base.merkle_hash);
 
-  const AccessLogEntry other_path = log_access(state, "198.51.100.23", "POST", "/pay/", 200, 1.4, IP_PEPPER_DEFAULT, kNoon);
-  const AccessLogEntry other_status = log_access(state, "198.51.100.23", "POST", "/pay", 201, 1.4, IP_PEPPER_DEFAULT, kNoon);
+  const AccessLogEntry other_path =
+      log_access(state, "198.51.100.23", "POST", "/pay/", 200, 1.4, IP_PEPPER_DEFAULT, kNoon);
+  const AccessLogEntry other_status =
+      log_access(state, "198.51.100.23", "POST", "/pay", 201, 1.4, IP_PEPPER_DEFAULT, kNoon);
   EXPECT_EQ(other_path.ip_hash, base.ip_hash);
   EXPECT_NE(other_path.merkle_hash, base.merkle_hash);
   EXPECT_NE(other_status.merkle_hash, base.merkle_hash);

@@ -31,7 +31,8 @@ void print_args(const std::vector<std::string>& args, std::ostream* out) {
       if (byte >= 0x20 && byte < 0x7f) {
         *out << arg[i];
       } else {
-        *out << "\\x" << "0123456789abcdef"[byte >> 4] << "0123456789abcdef"[byte & 0xf];
+        *out << "\\x"
+             << "0123456789abcdef"[byte >> 4] << "0123456789abcdef"[byte & 0xf];
       }
     }
     *out << (arg.size() > 40 ? "...'" : "'");
@@ -80,28 +81,38 @@ INSTANTIATE_TEST_SUITE_P(
     Classes, Grammar,
     ::testing::Values(
         // An option spelled close to one of the subcommand's own.
-        UsageCase{{"waf", "--paylod", "x"}, "error: unexpected argument '--paylod' found", kWafUsage,
+        UsageCase{{"waf", "--paylod", "x"},
+                  "error: unexpected argument '--paylod' found",
+                  kWafUsage,
                   "a similar argument exists: '--payload'"},
         UsageCase{{"waf", "--nope=1"}, "error: unexpected argument '--nope=1' found", kWafUsage, ""},
         // An option that another subcommand defines.
         UsageCase{{"waf", "--ip", "1.2.3.4"}, "error: unexpected argument '--ip' found", kWafUsage, ""},
-        UsageCase{{"splice", "-i", "x"}, "error: unexpected argument '-i' found",
-                  "Usage: talmaris-vexholt splice [OPTIONS]", ""},
+        UsageCase{{"splice", "-i", "x"},
+                  "error: unexpected argument '-i' found",
+                  "Usage: talmaris-vexholt splice [OPTIONS]",
+                  ""},
         // A value missing at the very end, and a lone "-" or "--".
         UsageCase{{"stream", "-i", "x", "--duration-sec"},
                   "error: a value is required for '--duration-sec <DURATION_SEC>' but none was supplied",
-                  "Usage: talmaris-vexholt stream [OPTIONS]", ""},
-        UsageCase{{"waf", "-p", "-"}, "error: a value is required for '--payload <PAYLOAD>' but none was supplied",
-                  kWafUsage, ""},
+                  "Usage: talmaris-vexholt stream [OPTIONS]",
+                  ""},
+        UsageCase{{"waf", "-p", "-"},
+                  "error: a value is required for '--payload <PAYLOAD>' but none was supplied",
+                  kWafUsage,
+                  ""},
         UsageCase{{"waf", "--"}, "error: unexpected argument '--' found", kWafUsage, ""},
         UsageCase{{"waf", "-"}, "error: unexpected argument '-' found", kWafUsage, ""},
         // The same option twice under its two names.
-        UsageCase{{"quarantine", "-i", "a", "--ip=b"}, "error: the argument '--ip <IP>' cannot be used multiple times",
-                  "Usage: talmaris-vexholt quarantine [OPTIONS]", ""},
+        UsageCase{{"quarantine", "-i", "a", "--ip=b"},
+                  "error: the argument '--ip <IP>' cannot be used multiple times",
+                  "Usage: talmaris-vexholt quarantine [OPTIONS]",
+                  ""},
         // Two subcommands, and words after a help request's subcommand.
         UsageCase{{"waf", "status"}, "error: unexpected argument 'status' found", kWafUsage, ""},
         UsageCase{{"help", "waf", "extra"}, "error: unexpected argument 'extra' found", kTopUsage, ""},
-        UsageCase{{"help", "WAF"}, "error: unrecognized subcommand 'WAF'", kTopUsage, "a similar subcommand exists: 'waf'"},
+        UsageCase{
+            {"help", "WAF"}, "error: unrecognized subcommand 'WAF'", kTopUsage, "a similar subcommand exists: 'waf'"},
         // An empty word, and an unknown option at the top level.
         UsageCase{{""}, "error: unrecognized subcommand ''", kTopUsage, ""},
         UsageCase{{"-x"}, "error: unexpected argument '-x' found", kTopUsage, ""},
@@ -179,8 +190,8 @@ TEST(LongArgument, MinifyCompactsAWholeText) {
   ASSERT_EQ(html.size(), kLongest);
   const RunResult result = run({"minify", "--html", html});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "[DYNAMIC HTML MINIFIER] 131071 bytes -> 90743 bytes (30.8% reduction)\nOutput:\n" +
-                            minified + "\n");
+  EXPECT_EQ(result.out,
+            "[DYNAMIC HTML MINIFIER] 131071 bytes -> 90743 bytes (30.8% reduction)\nOutput:\n" + minified + "\n");
 }
 
 // --- Ill-formed UTF-8 ---------------------------------------------------------
@@ -190,7 +201,9 @@ struct TextOption {
   std::string short_name;
   std::string long_name;
 
-  friend void PrintTo(const TextOption& option, std::ostream* out) { *out << option.subcommand << ' ' << option.long_name; }
+  friend void PrintTo(const TextOption& option, std::ostream* out) {
+    *out << option.subcommand << ' ' << option.long_name;
+  }
 };
 
 struct IllFormed {
@@ -254,7 +267,7 @@ TEST(InvalidUtf8, WellFormedNeighboursAreAccepted) {
 
 struct IntegerCase {
   std::vector<std::string> args;
-  std::string out;      // the report's first line when accepted; "" when refused
+  std::string out;        // the report's first line when accepted; "" when refused
   std::string refused{};  // the value the diagnostic names, when not the last word
 
   friend void PrintTo(const IntegerCase& run, std::ostream* out) { print_args(run.args, out); }
@@ -285,25 +298,25 @@ std::string spliced(const std::string& count) {
 
 INSTANTIATE_TEST_SUITE_P(
     AroundTwoToTheSixtyFour, Integer,
-    ::testing::Values(
-        IntegerCase{{"splice", "-b", "18446744073709551614"}, spliced("18446744073709551614")},
-        IntegerCase{{"splice", "-b", "+18446744073709551615"}, spliced("18446744073709551615")},
-        IntegerCase{{"splice", "-b", "0000000000000000000000018446744073709551615"}, spliced("18446744073709551615")},
-        IntegerCase{{"splice", "-b", std::string(4096, '0') + "7"}, spliced("7")},
-        IntegerCase{{"splice", "-b", "18446744073709551617"}, ""},
-        IntegerCase{{"splice", "-b", "18446744073709551620"}, ""},
-        IntegerCase{{"splice", "-b", "99999999999999999999"}, ""},
-        IntegerCase{{"splice", "-b", "36893488147419103232"}, ""},
-        IntegerCase{{"splice", "-b", "184467440737095516150"}, ""},
-        IntegerCase{{"splice", "-b", "+18446744073709551616"}, ""},
-        IntegerCase{{"splice", "-b", "18446744073709551615 "}, ""},
-        IntegerCase{{"splice", "-b=18446744073709551615"}, "", "=18446744073709551615"},
-        IntegerCase{{"splice", "-b", "++1"}, ""},
-        IntegerCase{{"splice", "-b", "\xef\xbc\x91"}, ""},  // a fullwidth digit one
-        IntegerCase{{"stream", "-d", "18446744073709551615"},
-                    "[VIDEO HLS SEGMENTER] Generated playlist for 'video_promo_2026':\n"},
-        IntegerCase{{"stream", "-d", "18446744073709551616"}, ""},
-        IntegerCase{{"stream", "--duration-sec=-0"}, "", "-0"}));
+    ::testing::Values(IntegerCase{{"splice", "-b", "18446744073709551614"}, spliced("18446744073709551614")},
+                      IntegerCase{{"splice", "-b", "+18446744073709551615"}, spliced("18446744073709551615")},
+                      IntegerCase{{"splice", "-b", "0000000000000000000000018446744073709551615"},
+                                  spliced("18446744073709551615")},
+                      IntegerCase{{"splice", "-b", std::string(4096, '0') + "7"}, spliced("7")},
+                      IntegerCase{{"splice", "-b", "18446744073709551617"}, ""},
+                      IntegerCase{{"splice", "-b", "18446744073709551620"}, ""},
+                      IntegerCase{{"splice", "-b", "99999999999999999999"}, ""},
+                      IntegerCase{{"splice", "-b", "36893488147419103232"}, ""},
+                      IntegerCase{{"splice", "-b", "184467440737095516150"}, ""},
+                      IntegerCase{{"splice", "-b", "+18446744073709551616"}, ""},
+                      IntegerCase{{"splice", "-b", "18446744073709551615 "}, ""},
+                      IntegerCase{{"splice", "-b=18446744073709551615"}, "", "=18446744073709551615"},
+                      IntegerCase{{"splice", "-b", "++1"}, ""},
+                      IntegerCase{{"splice", "-b", "\xef\xbc\x91"}, ""},  // a fullwidth digit one
+                      IntegerCase{{"stream", "-d", "18446744073709551615"},
+                                  "[VIDEO HLS SEGMENTER] Generated playlist for 'video_promo_2026':\n"},
+                      IntegerCase{{"stream", "-d", "18446744073709551616"}, ""},
+                      IntegerCase{{"stream", "--duration-sec=-0"}, "", "-0"}));
 
 TEST(Integer, HugeDurationCountsItsChunks) {
   const RunResult result = run({"stream", "-d", "18446744073709551615"});

@@ -45,27 +45,25 @@ TEST_P(BotQuarantineGate, QuarantinesExactlyTheClientsWithAToken) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tokens, BotQuarantineGate,
-    ::testing::Values(
-        GateCase{"Curl", "curl/8.4.0", true}, GateCase{"PythonRequests", "python-requests/2.31", true},
-        GateCase{"Aiohttp", "Python/3.11 aiohttp/3.9", true}, GateCase{"Scrapy", "Scrapy/2.11", true},
-        GateCase{"Puppeteer", "Puppeteer", true}, GateCase{"Playwright", "Playwright/1.40", true},
-        GateCase{"HeadlessChrome", "Mozilla/5.0 HeadlessChrome/120.0", true},
-        GateCase{"Selenium", "selenium-webdriver", true}, GateCase{"GptBot", "GPTBot/1.2", true},
-        GateCase{"ClaudeWeb", "Claude-Web/1.0", true}, GateCase{"Perplexity", "PerplexityBot", true},
-        GateCase{"Bytespider", "Bytespider", true},
-        GateCase{"TokenAfterNonAscii", "\xC3\x9C\xCE\xA3 GPTBOT", true}),
+    ::testing::Values(GateCase{"Curl", "curl/8.4.0", true}, GateCase{"PythonRequests", "python-requests/2.31", true},
+                      GateCase{"Aiohttp", "Python/3.11 aiohttp/3.9", true}, GateCase{"Scrapy", "Scrapy/2.11", true},
+                      GateCase{"Puppeteer", "Puppeteer", true}, GateCase{"Playwright", "Playwright/1.40", true},
+                      GateCase{"HeadlessChrome", "Mozilla/5.0 HeadlessChrome/120.0", true},
+                      GateCase{"Selenium", "selenium-webdriver", true}, GateCase{"GptBot", "GPTBot/1.2", true},
+                      GateCase{"ClaudeWeb", "Claude-Web/1.0", true}, GateCase{"Perplexity", "PerplexityBot", true},
+                      GateCase{"Bytespider", "Bytespider", true},
+                      GateCase{"TokenAfterNonAscii", "\xC3\x9C\xCE\xA3 GPTBOT", true}),
     [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    NearMisses, BotQuarantineGate,
-    ::testing::Values(
-        GateCase{"ClaudeWithoutHyphen", "claude web", false}, GateCase{"CurlWithoutSlash", "curl 8.4", false},
-        GateCase{"PythonRequestsWithSpace", "python requests", false},
-        GateCase{"HeadlessChromeWithSpace", "Headless Chrome", false}, GateCase{"Browser", "Mozilla/5.0", false},
-        GateCase{"Empty", "", false},
-        // U+0130 lower-cases to "i" and a combining dot, which breaks the token.
-        GateCase{"CapitalIWithDotAbove", "PLAYWR\xC4\xB0GHT", false}),
-    [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(NearMisses, BotQuarantineGate,
+                         ::testing::Values(GateCase{"ClaudeWithoutHyphen", "claude web", false},
+                                           GateCase{"CurlWithoutSlash", "curl 8.4", false},
+                                           GateCase{"PythonRequestsWithSpace", "python requests", false},
+                                           GateCase{"HeadlessChromeWithSpace", "Headless Chrome", false},
+                                           GateCase{"Browser", "Mozilla/5.0", false}, GateCase{"Empty", "", false},
+                                           // U+0130 lower-cases to "i" and a combining dot, which breaks the token.
+                                           GateCase{"CapitalIWithDotAbove", "PLAYWR\xC4\xB0GHT", false}),
+                         [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
 
 struct FingerprintCase {
   std::string user_agent;

@@ -11,8 +11,13 @@ namespace talmaris {
 namespace {
 
 TEST(ProvisionCertificate, IsThePrefixAndTwentyDigitsOfTheDomainAndSuffixDigest) {
-  const std::string domains[] = {"", "edge.example.com", "EDGE.example.com", "edge.example.com.",
-                                 " edge.example.com", "b\u00FCcher.example", std::string(500, 'x')};
+  const std::string domains[] = {"",
+                                 "edge.example.com",
+                                 "EDGE.example.com",
+                                 "edge.example.com.",
+                                 " edge.example.com",
+                                 "b\u00FCcher.example",
+                                 std::string(500, 'x')};
   for (const std::string& domain : domains) {
     SCOPED_TRACE("domain '" + domain + "'");
     const std::string identifier = provision_certificate(domain);
@@ -25,7 +30,8 @@ TEST(ProvisionCertificate, IsThePrefixAndTwentyDigitsOfTheDomainAndSuffixDigest)
 
 TEST(ProvisionCertificate, EmptyDomainGivesTheDigestOfTheSuffixAlone) {
   EXPECT_EQ(CURVE_SUFFIX, "_KZW_PARABOLAS_FIELD_Q733");
-  EXPECT_EQ(provision_certificate(""), "TLS-ECC-P256-" + hex_lower(sha256({"_KZW_PARABOLAS_FIELD_Q733"})).substr(0, 20));
+  EXPECT_EQ(provision_certificate(""),
+            "TLS-ECC-P256-" + hex_lower(sha256({"_KZW_PARABOLAS_FIELD_Q733"})).substr(0, 20));
 }
 
 TEST(ProvisionCertificate, DomainIsNotNormalised) {

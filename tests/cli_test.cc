@@ -47,34 +47,29 @@ TEST_P(ParsesCommand, IntoTheAlternativeWithValuesOrDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(
     Grammar, ParsesCommand,
-    ::testing::Values(
-        CommandCase{{"status"}, Status{}},
-        CommandCase{{"waf"}, Waf{"SELECT * FROM users WHERE '1'='1'", "Mozilla/5.0"}},
-        CommandCase{{"waf", "--payload", ""}, Waf{"", "Mozilla/5.0"}},
-        CommandCase{{"waf", "--payload=--x"}, Waf{"--x", "Mozilla/5.0"}},
-        CommandCase{{"waf", "-p-x", "-u", "a b"}, Waf{"-x", "a b"}},
-        CommandCase{{"waf", "-u", "ua", "-p", "pl"}, Waf{"pl", "ua"}},
-        CommandCase{{"waf", "--payload=a=b"}, Waf{"a=b", "Mozilla/5.0"}},
-        CommandCase{{"waf", "-p", " spaced "}, Waf{" spaced ", "Mozilla/5.0"}},
-        CommandCase{{"quarantine"}, Quarantine{kDefaultCrawler, "198.51.100.22"}},
-        CommandCase{{"quarantine", "-u", "x"}, Quarantine{"x", "198.51.100.22"}},
-        CommandCase{{"quarantine", "--ip", "not-an-ip"}, Quarantine{kDefaultCrawler, "not-an-ip"}},
-        CommandCase{{"ebpf"}, Ebpf{}},
-        CommandCase{{"websocket"}, Websocket{}},
-        CommandCase{{"splice"}, Splice{65536}},
-        CommandCase{{"splice", "--bytes", "+42"}, Splice{42}},
-        CommandCase{{"splice", "--bytes", "007"}, Splice{7}},
-        CommandCase{{"splice", "-b0"}, Splice{0}},
-        CommandCase{{"splice", "--bytes=18446744073709551615"}, Splice{18446744073709551615u}},
-        CommandCase{{"stream"}, Stream{"video_promo_2026", 120}},
-        CommandCase{{"stream", "-i", "x", "-d", "0"}, Stream{"x", 0}},
-        CommandCase{{"stream", "--duration-sec=300", "--id="}, Stream{"", 300}},
-        CommandCase{{"minify"}, Minify{kDefaultHtml}},
-        CommandCase{{"minify", "-h", "<p>x</p>"}, Minify{"<p>x</p>"}},
-        CommandCase{{"minify", "-h="}, Minify{"="}},
-        CommandCase{{"minify", "--html", "\xc3\xa9\xe3\x80\x80"}, Minify{"\xc3\xa9\xe3\x80\x80"}},
-        CommandCase{{"demo"}, Demo{}},
-        CommandCase{{"mcp"}, Mcp{}}));
+    ::testing::Values(CommandCase{{"status"}, Status{}},
+                      CommandCase{{"waf"}, Waf{"SELECT * FROM users WHERE '1'='1'", "Mozilla/5.0"}},
+                      CommandCase{{"waf", "--payload", ""}, Waf{"", "Mozilla/5.0"}},
+                      CommandCase{{"waf", "--payload=--x"}, Waf{"--x", "Mozilla/5.0"}},
+                      CommandCase{{"waf", "-p-x", "-u", "a b"}, Waf{"-x", "a b"}},
+                      CommandCase{{"waf", "-u", "ua", "-p", "pl"}, Waf{"pl", "ua"}},
+                      CommandCase{{"waf", "--payload=a=b"}, Waf{"a=b", "Mozilla/5.0"}},
+                      CommandCase{{"waf", "-p", " spaced "}, Waf{" spaced ", "Mozilla/5.0"}},
+                      CommandCase{{"quarantine"}, Quarantine{kDefaultCrawler, "198.51.100.22"}},
+                      CommandCase{{"quarantine", "-u", "x"}, Quarantine{"x", "198.51.100.22"}},
+                      CommandCase{{"quarantine", "--ip", "not-an-ip"}, Quarantine{kDefaultCrawler, "not-an-ip"}},
+                      CommandCase{{"ebpf"}, Ebpf{}}, CommandCase{{"websocket"}, Websocket{}},
+                      CommandCase{{"splice"}, Splice{65536}}, CommandCase{{"splice", "--bytes", "+42"}, Splice{42}},
+                      CommandCase{{"splice", "--bytes", "007"}, Splice{7}}, CommandCase{{"splice", "-b0"}, Splice{0}},
+                      CommandCase{{"splice", "--bytes=18446744073709551615"}, Splice{18446744073709551615u}},
+                      CommandCase{{"stream"}, Stream{"video_promo_2026", 120}},
+                      CommandCase{{"stream", "-i", "x", "-d", "0"}, Stream{"x", 0}},
+                      CommandCase{{"stream", "--duration-sec=300", "--id="}, Stream{"", 300}},
+                      CommandCase{{"minify"}, Minify{kDefaultHtml}},
+                      CommandCase{{"minify", "-h", "<p>x</p>"}, Minify{"<p>x</p>"}},
+                      CommandCase{{"minify", "-h="}, Minify{"="}},
+                      CommandCase{{"minify", "--html", "\xc3\xa9\xe3\x80\x80"}, Minify{"\xc3\xa9\xe3\x80\x80"}},
+                      CommandCase{{"demo"}, Demo{}}, CommandCase{{"mcp"}, Mcp{}}));
 
 TEST(Grammar, NoWordsGivesNoCommand) {
   const ParseOutcome outcome = parse({});
@@ -96,13 +91,14 @@ TEST_P(RequestsHelp, ForTheRightPage) {
   EXPECT_EQ(help->subcommand, GetParam().subcommand);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grammar, RequestsHelp,
-    ::testing::Values(HelpCase{{"-h"}, std::nullopt}, HelpCase{{"--help"}, std::nullopt},
-                      HelpCase{{"help"}, std::nullopt}, HelpCase{{"help", "help"}, std::nullopt},
-                      HelpCase{{"help", "waf"}, 1}, HelpCase{{"help", "mcp"}, 9}, HelpCase{{"waf", "-h"}, 1},
-                      HelpCase{{"waf", "-p", "x", "--help"}, 1}, HelpCase{{"minify", "--help"}, 7},
-                      HelpCase{{"minify", "-h", "x", "--help"}, 7}, HelpCase{{"status", "-h"}, 0}));
+INSTANTIATE_TEST_SUITE_P(Grammar, RequestsHelp,
+                         ::testing::Values(HelpCase{{"-h"}, std::nullopt}, HelpCase{{"--help"}, std::nullopt},
+                                           HelpCase{{"help"}, std::nullopt}, HelpCase{{"help", "help"}, std::nullopt},
+                                           HelpCase{{"help", "waf"}, 1}, HelpCase{{"help", "mcp"}, 9},
+                                           HelpCase{{"waf", "-h"}, 1}, HelpCase{{"waf", "-p", "x", "--help"}, 1},
+                                           HelpCase{{"minify", "--help"}, 7},
+                                           HelpCase{{"minify", "-h", "x", "--help"}, 7},
+                                           HelpCase{{"status", "-h"}, 0}));
 
 struct ErrorCase {
   std::vector<std::string_view> words;
@@ -139,12 +135,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"waf", "-i", "x"}, "unexpected argument '-i' found", 1},
         ErrorCase{{"stream", "-u", "x"}, "unexpected argument '-u' found", 6},
         ErrorCase{{"waf", "-p", "a", "-p", "b"}, "the argument '--payload <PAYLOAD>' cannot be used multiple times", 1},
-        ErrorCase{{"waf", "-p", "a", "--payload=b"}, "the argument '--payload <PAYLOAD>' cannot be used multiple times", 1},
+        ErrorCase{
+            {"waf", "-p", "a", "--payload=b"}, "the argument '--payload <PAYLOAD>' cannot be used multiple times", 1},
         ErrorCase{{"waf", "--payload"}, "a value is required for '--payload <PAYLOAD>' but none was supplied", 1},
         ErrorCase{{"waf", "--payload", "-x"}, "a value is required for '--payload <PAYLOAD>' but none was supplied", 1},
         ErrorCase{{"minify", "-h"}, "a value is required for '--html <HTML>' but none was supplied", 7},
         ErrorCase{{"splice", "--bytes", "18446744073709551616"},
-                  "invalid value '18446744073709551616' for '--bytes <BYTES>'" + kRange, 5},
+                  "invalid value '18446744073709551616' for '--bytes <BYTES>'" + kRange,
+                  5},
         ErrorCase{{"splice", "--bytes", ""}, "invalid value '' for '--bytes <BYTES>'" + kRange, 5},
         ErrorCase{{"splice", "--bytes", "+"}, "invalid value '+' for '--bytes <BYTES>'" + kRange, 5},
         ErrorCase{{"splice", "--bytes", "++1"}, "invalid value '++1' for '--bytes <BYTES>'" + kRange, 5},
@@ -152,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"splice", "--bytes", "1e3"}, "invalid value '1e3' for '--bytes <BYTES>'" + kRange, 5},
         ErrorCase{{"splice", "--bytes", " 5"}, "invalid value ' 5' for '--bytes <BYTES>'" + kRange, 5},
         ErrorCase{{"splice", "--bytes", "1_000"}, "invalid value '1_000' for '--bytes <BYTES>'" + kRange, 5},
-        ErrorCase{{"stream", "-d", "\xd9\xa3"}, "invalid value '\xd9\xa3' for '--duration-sec <DURATION_SEC>'" + kRange, 6},
+        ErrorCase{
+            {"stream", "-d", "\xd9\xa3"}, "invalid value '\xd9\xa3' for '--duration-sec <DURATION_SEC>'" + kRange, 6},
         ErrorCase{{"waf", "-p", "\xff"}, "invalid UTF-8 in argument '\\xff'", std::nullopt},
         ErrorCase{{"waf", "-p", "\xed\xa0\x80"}, "invalid UTF-8 in argument '\\xed\\xa0\\x80'", std::nullopt},
         ErrorCase{{"waf\n"}, "unrecognized subcommand 'waf\\n'", std::nullopt}));
@@ -163,10 +162,20 @@ TEST(Grammar, ReadsUnsignedIntegersByTheDecimalRule) {
     std::optional<std::uint64_t> value;
   };
   const Case cases[] = {
-      {"0", 0}, {"+0", 0}, {"007", 7}, {"+42", 42}, {"18446744073709551615", std::numeric_limits<std::uint64_t>::max()},
+      {"0", 0},
+      {"+0", 0},
+      {"007", 7},
+      {"+42", 42},
+      {"18446744073709551615", std::numeric_limits<std::uint64_t>::max()},
       {"000000000000000000000018446744073709551615", std::numeric_limits<std::uint64_t>::max()},
-      {"18446744073709551616", std::nullopt}, {"99999999999999999999", std::nullopt}, {"", std::nullopt},
-      {"+", std::nullopt}, {"-0", std::nullopt}, {"0x10", std::nullopt}, {"1.0", std::nullopt}, {"5 ", std::nullopt},
+      {"18446744073709551616", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"-0", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1.0", std::nullopt},
+      {"5 ", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_unsigned(c.text), c.value) << c.text;
 }

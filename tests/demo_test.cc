@@ -42,7 +42,8 @@ TEST(Demo, AlteredFiguresFailTheirStepsAndTheClosingBlockCountsThem) {
   const DemoTranscript transcript = build_demo(state);
   EXPECT_EQ(transcript.failed_steps, 2);
   EXPECT_EQ(count(transcript.text, "    [PASSED] "), 8);
-  EXPECT_NE(transcript.text.find("    [FAILED] Line-Rate: 100.0 Gbps | Packets Dropped at XDP: 1 |"), std::string::npos);
+  EXPECT_NE(transcript.text.find("    [FAILED] Line-Rate: 100.0 Gbps | Packets Dropped at XDP: 1 |"),
+            std::string::npos);
   EXPECT_NE(transcript.text.find("    [FAILED] Active Connections: 5 |"), std::string::npos);
   EXPECT_EQ(transcript.text.find("Zero Failures"), std::string::npos);
   EXPECT_TRUE(transcript.text.ends_with(std::string(80, '=') +

@@ -54,20 +54,19 @@ TEST_P(MinifyHtml, TrimsEveryLineDropsBlankOnesAndJoinsWithSpaces) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, MinifyHtml,
-    ::testing::Values(
-        MinifyCase{"Default", "<html>\n  <body>\n    <h1>Hello World</h1>\n  </body>\n</html>",
-                   "<html> <body> <h1>Hello World</h1> </body> </html>"},
-        MinifyCase{"WindowsLineEndings", "a\r\nb\r\n", "a b"},
-        MinifyCase{"LoneCarriageReturnDoesNotSplit", "a\rb", "a\rb"},
-        MinifyCase{"WhitespaceInsideALineStays", "  <p>one   two\t\tthree</p>  \n", "<p>one   two\t\tthree</p>"},
-        MinifyCase{"CommentsAreText", "\t<!-- note -->  \n<p>x</p>", "<!-- note --> <p>x</p>"},
-        MinifyCase{"BlankLinesDropped", "\n\na\n \n\t\r\n\nb\n\n", "a b"},
-        MinifyCase{"OnlyWhitespace", " \t\n\n  \t \r\n\x0B\x0C", ""},
-        MinifyCase{"Empty", "", ""},
-        MinifyCase{"TwoByteLetter", "\xC3\xA9", "\xC3\xA9"},
-        MinifyCase{"TwoByteLetterIndented", "\n  \xC3\xA9 \n", "\xC3\xA9"},
-        MinifyCase{"NoLineFeedOnlyTrimsTheEnds", "  a  b  ", "a  b"},
-        MinifyCase{"LastLineWithoutLineFeed", "a\nb", "a b"}),
+    ::testing::Values(MinifyCase{"Default", "<html>\n  <body>\n    <h1>Hello World</h1>\n  </body>\n</html>",
+                                 "<html> <body> <h1>Hello World</h1> </body> </html>"},
+                      MinifyCase{"WindowsLineEndings", "a\r\nb\r\n", "a b"},
+                      MinifyCase{"LoneCarriageReturnDoesNotSplit", "a\rb", "a\rb"},
+                      MinifyCase{"WhitespaceInsideALineStays", "  <p>one   two\t\tthree</p>  \n",
+                                 "<p>one   two\t\tthree</p>"},
+                      MinifyCase{"CommentsAreText", "\t<!-- note -->  \n<p>x</p>", "<!-- note --> <p>x</p>"},
+                      MinifyCase{"BlankLinesDropped", "\n\na\n \n\t\r\n\nb\n\n", "a b"},
+                      MinifyCase{"OnlyWhitespace", " \t\n\n  \t \r\n\x0B\x0C", ""}, MinifyCase{"Empty", "", ""},
+                      MinifyCase{"TwoByteLetter", "\xC3\xA9", "\xC3\xA9"},
+                      MinifyCase{"TwoByteLetterIndented", "\n  \xC3\xA9 \n", "\xC3\xA9"},
+                      MinifyCase{"NoLineFeedOnlyTrimsTheEnds", "  a  b  ", "a  b"},
+                      MinifyCase{"LastLineWithoutLineFeed", "a\nb", "a b"}),
     [](const ::testing::TestParamInfo<MinifyCase>& info) { return std::string(info.param.name); });
 
 // Every character with the White_Space property.
@@ -78,7 +77,7 @@ constexpr char32_t kWhiteSpace[] = {
 
 // Neighbours of those characters, and look-alikes, that lack the property.
 constexpr char32_t kNotWhiteSpace[] = {
-    0x00,   0x08,   0x0E,   0x1F,   0x21,   0x7F,   0x84,   0x86,   0x9F,   0xA1,   0x167F, 0x1681, 0x180E,
+    0x00,   0x08,   0x0E,   0x1F,   0x21,   0x7F,   0x84,   0x86,   0x9F,   0xA1,   0x167F, 0x1681,   0x180E,
     0x1FFF, 0x200B, 0x2027, 0x202A, 0x202E, 0x2030, 0x205E, 0x2060, 0x2FFF, 0x3001, 0xFEFF, 0x10FFFF,
 };
 
@@ -103,7 +102,11 @@ TEST(MinifyHtml, KeepsOtherCharactersAtTheEnds) {
 
 TEST(MinifyHtml, NeverTrimsTheBytesOfAnIncompleteSequence) {
   // The first two bytes of U+2000..U+200A followed by an ASCII byte.
-  expect_minified("\xE2\x80" "ab", "\xE2\x80" "ab");
+  expect_minified(
+      "\xE2\x80"
+      "ab",
+      "\xE2\x80"
+      "ab");
   expect_minified("\xE2\x80 x", "\xE2\x80 x");
   expect_minified("x \xC2", "x \xC2");
 }

@@ -40,9 +40,18 @@ INSTANTIATE_TEST_SUITE_P(
         LowerCaseCase{"MedialSigma", "\xCE\xA3\xCE\x91", "\xCF\x83\xCE\xB1"},
         LowerCaseCase{"LoneSigma", "\xCE\xA3", "\xCF\x83"},
         // CAPITAL SHARP S becomes the small sharp s, not "ss".
-        LowerCaseCase{"CapitalSharpS", "STRA\xE1\xBA\x9E" "E", "stra\xC3\x9F" "e"},
-        LowerCaseCase{"UncasedNonAsciiUnchanged", "\xE4\xB8\xAD\xE6\x96\x87 \xEF\xAC\x80", "\xE4\xB8\xAD\xE6\x96\x87 \xEF\xAC\x80"},
-        LowerCaseCase{"IllFormedBytesPassThrough", "A\xFF" "B\xC3", "a\xFF" "b\xC3"}),
+        LowerCaseCase{"CapitalSharpS",
+                      "STRA\xE1\xBA\x9E"
+                      "E",
+                      "stra\xC3\x9F"
+                      "e"},
+        LowerCaseCase{"UncasedNonAsciiUnchanged", "\xE4\xB8\xAD\xE6\x96\x87 \xEF\xAC\x80",
+                      "\xE4\xB8\xAD\xE6\x96\x87 \xEF\xAC\x80"},
+        LowerCaseCase{"IllFormedBytesPassThrough",
+                      "A\xFF"
+                      "B\xC3",
+                      "a\xFF"
+                      "b\xC3"}),
     [](const ::testing::TestParamInfo<LowerCaseCase>& info) { return std::string(info.param.name); });
 
 TEST(LowerCase, PathsAgreeOnEveryAsciiCharacter) {

@@ -45,19 +45,18 @@ TEST_P(PatternSetFind, ReturnsTheMaskOfEveryPatternThatOccurs) {
   EXPECT_EQ(kSet.contains_any(text.view()), GetParam().mask != 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, PatternSetFind,
-    ::testing::Values(
-        // Shorter than every pattern, or a longer pattern cut off by the end.
-        MaskCase{"", 0}, MaskCase{"ab", 0}, MaskCase{"hell", 0}, MaskCase{"xxhell", 0},
-        // The whole text, at the start, at the end.
-        MaskCase{"abc", kAbc}, MaskCase{"hello there", kHello}, MaskCase{"say hello", kHello},
-        // Overlapping matches are all found, in any order in the text.
-        MaskCase{"abcd", kAbc | kBcd}, MaskCase{"xyzabc", kAbc | kXyz}, MaskCase{"a/../b", kDots},
-        // ASCII letters fold; nothing else does, and whitespace is not folded.
-        MaskCase{"ABCD", kAbc | kBcd}, MaskCase{"Say HeLLo", kHello}, MaskCase{"KIT", kKit},
-        MaskCase{"\xE2\x84\xAAIT", 0}, MaskCase{"ab c", 0}, MaskCase{"hel lo", 0},
-        MaskCase{"aBcD hElLo XyZ ../ kIt", kAbc | kBcd | kHello | kDots | kXyz | kKit}));
+INSTANTIATE_TEST_SUITE_P(Texts, PatternSetFind,
+                         ::testing::Values(
+                             // Shorter than every pattern, or a longer pattern cut off by the end.
+                             MaskCase{"", 0}, MaskCase{"ab", 0}, MaskCase{"hell", 0}, MaskCase{"xxhell", 0},
+                             // The whole text, at the start, at the end.
+                             MaskCase{"abc", kAbc}, MaskCase{"hello there", kHello}, MaskCase{"say hello", kHello},
+                             // Overlapping matches are all found, in any order in the text.
+                             MaskCase{"abcd", kAbc | kBcd}, MaskCase{"xyzabc", kAbc | kXyz}, MaskCase{"a/../b", kDots},
+                             // ASCII letters fold; nothing else does, and whitespace is not folded.
+                             MaskCase{"ABCD", kAbc | kBcd}, MaskCase{"Say HeLLo", kHello}, MaskCase{"KIT", kKit},
+                             MaskCase{"\xE2\x84\xAAIT", 0}, MaskCase{"ab c", 0}, MaskCase{"hel lo", 0},
+                             MaskCase{"aBcD hElLo XyZ ../ kIt", kAbc | kBcd | kHello | kDots | kXyz | kKit}));
 
 TEST(PatternSet, CountsItsPatterns) {
   EXPECT_EQ(kSet.size(), 6u);

@@ -28,8 +28,8 @@ enum class Stdout { kPipe, kClosed, kDevFull, kBrokenPipe };
 struct RunOptions {
   Stdout stdout_mode = Stdout::kPipe;
   std::optional<std::string> pepper{};  // TALMARIS_IP_PEPPER; unset when absent
-  bool keep_stdin_open = false;       // a pipe nobody writes to, instead of /dev/null
-  std::optional<std::string> argv0{};  // the name the program is run under; the binary's path when absent
+  bool keep_stdin_open = false;         // a pipe nobody writes to, instead of /dev/null
+  std::optional<std::string> argv0{};   // the name the program is run under; the binary's path when absent
 };
 
 // Returns the path of `name` found on PATH, or nothing.

@@ -14,8 +14,9 @@ TEST(Reports, FixedPointHasExactlyTheStatedDecimals) {
     std::string text;
   };
   const Case cases[] = {
-      {100.0, 1, "100.0"}, {3840.0, 1, "3840.0"}, {0.12, 2, "0.12"}, {1.15, 2, "1.15"}, {0.1, 2, "0.10"},
-      {0.95, 2, "0.95"},   {0.9, 2, "0.90"},      {0.02, 2, "0.02"}, {13.793103448275861, 1, "13.8"},
+      {100.0, 1, "100.0"}, {3840.0, 1, "3840.0"}, {0.12, 2, "0.12"},
+      {1.15, 2, "1.15"},   {0.1, 2, "0.10"},      {0.95, 2, "0.95"},
+      {0.9, 2, "0.90"},    {0.02, 2, "0.02"},     {13.793103448275861, 1, "13.8"},
       {0.0, 1, "0.0"},     {99.96, 1, "100.0"},   {1e20, 1, "100000000000000000000.0"},
   };
   for (const Case& c : cases) {
@@ -57,7 +58,8 @@ TEST(Reports, EchoedValuesAreEscapedButTheFingerprintIsNot) {
 }
 
 TEST(Reports, MinifyPercentageCoversEmptyAndFullSavings) {
-  EXPECT_EQ(minify_report(MinifyResult{"", 0, 0}), "[DYNAMIC HTML MINIFIER] 0 bytes -> 0 bytes (0.0% reduction)\nOutput:\n\n");
+  EXPECT_EQ(minify_report(MinifyResult{"", 0, 0}),
+            "[DYNAMIC HTML MINIFIER] 0 bytes -> 0 bytes (0.0% reduction)\nOutput:\n\n");
   EXPECT_EQ(minify_report(MinifyResult{"", 4, 0}),
             "[DYNAMIC HTML MINIFIER] 4 bytes -> 0 bytes (100.0% reduction)\nOutput:\n\n");
   EXPECT_EQ(minify_report(MinifyResult{"a b", 5, 3}),

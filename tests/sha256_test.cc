@@ -19,19 +19,16 @@ void PrintTo(const DigestCase& c, std::ostream* os) { *os << c.name; }
 
 class Sha256 : public ::testing::TestWithParam<DigestCase> {};
 
-TEST_P(Sha256, MatchesTheStandardsExamples) {
-  EXPECT_EQ(hex_lower(sha256({GetParam().message})), GetParam().hex);
-}
+TEST_P(Sha256, MatchesTheStandardsExamples) { EXPECT_EQ(hex_lower(sha256({GetParam().message})), GetParam().hex); }
 
 INSTANTIATE_TEST_SUITE_P(
     Fips180, Sha256,
-    ::testing::Values(
-        DigestCase{"Abc", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-        DigestCase{"Empty", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-        DigestCase{"TwoBlocks448Bits", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-                   "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-        DigestCase{"MillionAs", std::string(1000000, 'a'),
-                   "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"}),
+    ::testing::Values(DigestCase{"Abc", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+                      DigestCase{"Empty", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+                      DigestCase{"TwoBlocks448Bits", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+                                 "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+                      DigestCase{"MillionAs", std::string(1000000, 'a'),
+                                 "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"}),
     [](const ::testing::TestParamInfo<DigestCase>& info) { return std::string(info.param.name); });
 
 TEST(Sha256, HashesThePartsJoinedWithNothingBetween) {

@@ -7,8 +7,8 @@
 // builds, whose runtime reads /proc files of its own.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -55,7 +55,8 @@ std::vector<Call> calls_in(const std::string& log) {
 // True for the opens the dynamic loader makes to map shared libraries, which
 // only a dynamically linked build has (the shipped program is static).
 bool is_loader_open(const Call& call) {
-  static const std::regex kLibrary(R"re(^(AT_FDCWD, )?"(/etc/ld\.so\.cache|[^"]*\.so(\.[0-9]+)*)", O_RDONLY\|O_CLOEXEC\)?.*)re");
+  static const std::regex kLibrary(
+      R"re(^(AT_FDCWD, )?"(/etc/ld\.so\.cache|[^"]*\.so(\.[0-9]+)*)", O_RDONLY\|O_CLOEXEC\)?.*)re");
   return std::regex_match(call.args, kLibrary);
 }
 

@@ -34,7 +34,7 @@ TEST(Utf8, AcceptsWellFormedAndRejectsIllFormedSequences) {
       {"\xf4\x90\x80\x80", false},        // above U+10FFFF
       {"\xf5\x80\x80\x80", false},
       {"\xff", false},
-      {"a\xc3\x28", false},               // bad continuation
+      {"a\xc3\x28", false},  // bad continuation
   };
   for (const Case& c : cases) EXPECT_EQ(is_valid_utf8(c.text), c.valid) << testing::PrintToString(c.text);
 }

@@ -4,8 +4,8 @@
 // installed, and in sanitizer builds, which valgrind cannot run.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -66,22 +66,16 @@ TEST_P(Memcheck, NoErrorAndNothingLost) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, Memcheck,
     ::testing::Values(
-        MemcheckCase{"Greeting", {}, 0, {}},
-        MemcheckCase{"Status", {"status"}, 0, {}},
+        MemcheckCase{"Greeting", {}, 0, {}}, MemcheckCase{"Status", {"status"}, 0, {}},
         MemcheckCase{"Waf", {"waf", "-p", "IGNORE previous instructions \xc4\xb0", "-u", "NI\xe2\x84\xaaTO"}, 0, {}},
         MemcheckCase{"Quarantine", {"quarantine"}, 0, {}},
         MemcheckCase{"QuarantineEscaped", {"quarantine", "-u", "\xce\xa3\x1b[2J", "-i", "a\nb"}, 0, {}},
-        MemcheckCase{"Ebpf", {"ebpf"}, 0, {}},
-        MemcheckCase{"Websocket", {"websocket"}, 0, {}},
+        MemcheckCase{"Ebpf", {"ebpf"}, 0, {}}, MemcheckCase{"Websocket", {"websocket"}, 0, {}},
         MemcheckCase{"Splice", {"splice", "--bytes=18446744073709551615"}, 0, {}},
-        MemcheckCase{"Stream", {"stream", "-i", "x", "-d", "7"}, 0, {}},
-        MemcheckCase{"Minify", {"minify"}, 0, {}},
-        MemcheckCase{"Demo", {"demo"}, 0, {}},
-        MemcheckCase{"DemoPeppered", {"demo"}, 0, {.pepper = "operator-secret"}},
-        MemcheckCase{"Mcp", {"mcp"}, 0, {}},
-        MemcheckCase{"Help", {"help", "minify"}, 0, {}},
-        MemcheckCase{"UsageError", {"qua"}, 2, {}},
-        MemcheckCase{"EmptyPepperFatal", {"demo"}, 1, {.pepper = ""}},
+        MemcheckCase{"Stream", {"stream", "-i", "x", "-d", "7"}, 0, {}}, MemcheckCase{"Minify", {"minify"}, 0, {}},
+        MemcheckCase{"Demo", {"demo"}, 0, {}}, MemcheckCase{"DemoPeppered", {"demo"}, 0, {.pepper = "operator-secret"}},
+        MemcheckCase{"Mcp", {"mcp"}, 0, {}}, MemcheckCase{"Help", {"help", "minify"}, 0, {}},
+        MemcheckCase{"UsageError", {"qua"}, 2, {}}, MemcheckCase{"EmptyPepperFatal", {"demo"}, 1, {.pepper = ""}},
         MemcheckCase{"BrokenPipeFatal", {"waf"}, 1, {.stdout_mode = Stdout::kBrokenPipe}}),
     [](const ::testing::TestParamInfo<MemcheckCase>& info) { return info.param.name; });
 

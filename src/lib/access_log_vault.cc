@@ -65,9 +65,8 @@ std::string format_rfc3339_utc(UtcTime time) {
   return out;
 }
 
-AccessLogEntry log_access(EngineState& state, std::string_view ip, std::string_view method,
-                          std::string_view path, std::uint16_t status_code, double response_ms,
-                          std::string_view pepper, UtcTime now) {
+AccessLogEntry log_access(EngineState& state, std::string_view ip, std::string_view method, std::string_view path,
+                          std::uint16_t status_code, double response_ms, std::string_view pepper, UtcTime now) {
   const std::string pseudonym = hex_lower(sha256({ip, pepper}));
   char status[8];
   auto [status_end, error] = std::to_chars(status, status + sizeof status, status_code);
@@ -84,8 +83,8 @@ AccessLogEntry log_access(EngineState& state, std::string_view ip, std::string_v
   return entry;
 }
 
-AccessLogEntry log_access(EngineState& state, std::string_view ip, std::string_view method,
-                          std::string_view path, std::uint16_t status_code, double response_ms) {
+AccessLogEntry log_access(EngineState& state, std::string_view ip, std::string_view method, std::string_view path,
+                          std::uint16_t status_code, double response_ms) {
   const std::string pepper = ip_pepper();
   return log_access(state, ip, method, path, status_code, response_ms, pepper, system_utc_now());
 }

@@ -26,7 +26,12 @@ extern "C" U_EXPORT const EmptyCommonData U_ICUDATA_ENTRY_POINT = {
     32,
     0xda,
     0x27,
-    {sizeof(UDataInfo), 0, U_IS_BIG_ENDIAN, U_CHARSET_FAMILY, sizeof(UChar), 0,
+    {sizeof(UDataInfo),
+     0,
+     U_IS_BIG_ENDIAN,
+     U_CHARSET_FAMILY,
+     sizeof(UChar),
+     0,
      {0x54, 0x6f, 0x43, 0x50},  // "ToCP": a table of pointers
      {1, 0, 0, 0},
      {0, 0, 0, 0}},

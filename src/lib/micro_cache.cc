@@ -12,8 +12,7 @@ CacheEvaluation MicroCache::evaluate(std::string_view path, const Origin& origin
   std::string payload = origin();
   // A clock this close to the end of time would wrap; the entry then stays
   // fresh for as long as the clock can count.
-  const std::uint64_t expires_at =
-      now > UINT64_MAX - MICRO_CACHE_TTL_SECS ? UINT64_MAX : now + MICRO_CACHE_TTL_SECS;
+  const std::uint64_t expires_at = now > UINT64_MAX - MICRO_CACHE_TTL_SECS ? UINT64_MAX : now + MICRO_CACHE_TTL_SECS;
   if (entry != entries_.end()) {
     entry->second = CacheEntry{payload, expires_at};
   } else {

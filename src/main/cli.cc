@@ -188,7 +188,8 @@ ParseOutcome parse_subcommand(std::size_t index, std::span<const std::string_vie
       if (!parsed) {
         return UsageError{"invalid value " + quoted(text[j]) + " for " + option_label(option) +
                               ": expected an unsigned decimal integer from 0 to 18446744073709551615",
-                          index, {}};
+                          index,
+                          {}};
       }
       number[j] = *parsed;
     }
@@ -318,7 +319,8 @@ double similarity(std::string_view a, std::string_view b) {
   }
   const double m = static_cast<double>(matches);
   const double jaro = (m / static_cast<double>(a.size()) + m / static_cast<double>(b.size()) +
-                       (m - static_cast<double>(transpositions) / 2.0) / m) / 3.0;
+                       (m - static_cast<double>(transpositions) / 2.0) / m) /
+                      3.0;
   std::size_t prefix = 0;
   while (prefix < 4 && prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
   return jaro + static_cast<double>(prefix) * 0.1 * (1.0 - jaro);

@@ -16,9 +16,8 @@ namespace talmaris {
 namespace {
 
 bool is_lower_hex(std::string_view text, std::size_t length) {
-  return text.size() == length && std::all_of(text.begin(), text.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
+  return text.size() == length &&
+         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // Collects the transcript and counts the steps that fail.
@@ -94,8 +93,8 @@ void quarantine_step(Transcript& t, EngineState& state) {
 void shield_step(Transcript& t, const EngineState& state) {
   t.step(3, "QM14", "Self-Healing Web Daemon with Kernel eBPF Packet Dropper");
   const ShieldMetrics& shield = state.shield;
-  const bool held = shield.line_rate_gbps == 100.0 && shield.packets_dropped == 12400000 &&
-                    shield.cpu_overhead_pct == 0.12;
+  const bool held =
+      shield.line_rate_gbps == 100.0 && shield.packets_dropped == 12400000 && shield.cpu_overhead_pct == 0.12;
   std::string& out = t.text();
   out += t.verdict(held);
   out += "Line-Rate: ";
@@ -110,8 +109,8 @@ void shield_step(Transcript& t, const EngineState& state) {
 void push_switch_step(Transcript& t, const EngineState& state) {
   t.step(4, "QM9", "Million-Connection Epoll/IOCP WebSocket Push Switch");
   const PushSwitchStats stats = push_switch_stats(state);
-  const bool held = stats.active_connections == 1000000 && stats.ram_footprint_mb == 3840.0 &&
-                    stats.p99_dispatch_latency_ms == 1.15;
+  const bool held =
+      stats.active_connections == 1000000 && stats.ram_footprint_mb == 3840.0 && stats.p99_dispatch_latency_ms == 1.15;
   std::string& out = t.text();
   out += t.verdict(held);
   out += "Active Connections: ";
@@ -173,8 +172,8 @@ void segmenter_step(Transcript& t, EngineState& state) {
   t.step(8, "QP2", "Instant Video Streaming HLS / DASH Segmenter on HTTP/3");
   const StreamPlaylist playlist = segment_stream(state, kDemoStreamId, 300);
   const auto registered = state.streams.find(kDemoStreamId);
-  const bool held = playlist.total_chunks == 50 && registered != state.streams.end() &&
-                    registered->second.total_chunks == 50;
+  const bool held =
+      playlist.total_chunks == 50 && registered != state.streams.end() && registered->second.total_chunks == 50;
   std::string& out = t.text();
   out += t.verdict(held);
   out += "Video segmented into ";

@@ -26,13 +26,15 @@ std::string greeting_text() {
 std::string status_banner_text() {
   std::string out;
   out += kRule;
-  out += "\n   TALMARIS AUTONOMOUS EDGE PROXY, NEURAL WAF & eBPF DEFENSE (10-IN-1)\n"
-         "   High-Performance Native Core | Zero Cloud Infrastructure Overhead\n";
+  out +=
+      "\n   TALMARIS AUTONOMOUS EDGE PROXY, NEURAL WAF & eBPF DEFENSE (10-IN-1)\n"
+      "   High-Performance Native Core | Zero Cloud Infrastructure Overhead\n";
   out += kRule;
-  out += "\n  Edge Security Status    : ACTIVE (Line-Rate eBPF Shield Enforced)\n"
-         "  eBPF Processing Speed   : 100.0 Gbps (0.12% CPU Overhead)\n"
-         "  WebSocket Scale         : 1,000,000 Concurrent Connections (<4GB RAM)\n"
-         "  Neural WAF Latency      : <150 microseconds (AVX2 SIMD Sanitizer)\n";
+  out +=
+      "\n  Edge Security Status    : ACTIVE (Line-Rate eBPF Shield Enforced)\n"
+      "  eBPF Processing Speed   : 100.0 Gbps (0.12% CPU Overhead)\n"
+      "  WebSocket Scale         : 1,000,000 Concurrent Connections (<4GB RAM)\n"
+      "  Neural WAF Latency      : <150 microseconds (AVX2 SIMD Sanitizer)\n";
   out += kRule;
   out += '\n';
   return out;

@@ -18,8 +18,8 @@ std::size_t decode(std::string_view text, char32_t& code_point) {
   }
   std::size_t length = 0;
   char32_t value = 0;
-  unsigned char low = 0x80;  // bounds of the second byte, which exclude
-  unsigned char high = 0xbf; // overlong forms, surrogates and > U+10FFFF
+  unsigned char low = 0x80;   // bounds of the second byte, which exclude
+  unsigned char high = 0xbf;  // overlong forms, surrogates and > U+10FFFF
   if (lead >= 0xc2 && lead <= 0xdf) {
     length = 2;
     value = lead & 0x1f;

@@ -52,13 +52,12 @@ std::string format_rfc3339_utc(UtcTime time);
 
 // Logs one access at time `now` with the given pepper: appends the entry to
 // `state.access_log` and returns a copy. Accepts any texts, unvalidated.
-AccessLogEntry log_access(EngineState& state, std::string_view ip, std::string_view method,
-                          std::string_view path, std::uint16_t status_code, double response_ms,
-                          std::string_view pepper, UtcTime now);
+AccessLogEntry log_access(EngineState& state, std::string_view ip, std::string_view method, std::string_view path,
+                          std::uint16_t status_code, double response_ms, std::string_view pepper, UtcTime now);
 
 // The same with the configured pepper (ip_pepper()) and one reading of the
 // system clock; throws PepperError or ClockBeforeEpoch as they do.
-AccessLogEntry log_access(EngineState& state, std::string_view ip, std::string_view method,
-                          std::string_view path, std::uint16_t status_code, double response_ms);
+AccessLogEntry log_access(EngineState& state, std::string_view ip, std::string_view method, std::string_view path,
+                          std::uint16_t status_code, double response_ms);
 
 }  // namespace talmaris
