@@ -73,20 +73,20 @@ bool clean_lines(std::string_view text) {
 }
 
 void check_command(std::span<const std::string_view> words, const cli::CliCommand& command) {
-  const auto specs = cli::subcommands();
-  FUZZ_CHECK(command.index() < specs.size());
-  const cli::SubcommandSpec& spec = specs[command.index()];
-  FUZZ_CHECK(words[0] == spec.name, printable(words[0]));
+  const auto definitions = cli::subcommands();
+  FUZZ_CHECK(command.index() < definitions.size());
+  const cli::SubcommandSpec& definition = definitions[command.index()];
+  FUZZ_CHECK(words[0] == definition.name, printable(words[0]));
 
   // Trace every word after the subcommand to an option and its value.
-  std::vector<std::vector<std::string_view>> given(spec.options.size());
+  std::vector<std::vector<std::string_view>> given(definition.options.size());
   for (std::size_t i = 1; i < words.size(); ++i) {
     const std::string_view word = words[i];
     FUZZ_CHECK(word != "--help", "a help request was taken for a command");
-    FUZZ_CHECK(word != "-h" || spec.name == "minify", "-h was taken for a command outside minify");
+    FUZZ_CHECK(word != "-h" || definition.name == "minify", "-h was taken for a command outside minify");
     bool matched = false;
-    for (std::size_t j = 0; j < spec.options.size() && !matched; ++j) {
-      const cli::OptionSpec& option = spec.options[j];
+    for (std::size_t j = 0; j < definition.options.size() && !matched; ++j) {
+      const cli::OptionSpec& option = definition.options[j];
       const std::string long_form = "--" + std::string(option.long_name);
       const std::string short_form{'-', option.short_name};
       if (word == long_form || word == short_form) {
@@ -106,9 +106,9 @@ void check_command(std::span<const std::string_view> words, const cli::CliComman
   }
 
   const std::vector<Field> values = fields(command);
-  FUZZ_CHECK(values.size() == spec.options.size());
+  FUZZ_CHECK(values.size() == definition.options.size());
   for (std::size_t j = 0; j < values.size(); ++j) {
-    const cli::OptionSpec& option = spec.options[j];
+    const cli::OptionSpec& option = definition.options[j];
     FUZZ_CHECK(given[j].size() <= 1, "an option given twice was accepted");
     const std::string_view text = given[j].empty() ? option.default_value : given[j][0];
     if (option.type == cli::ValueType::kText) {
@@ -149,19 +149,19 @@ class Bytes {
 // valid values. Parsing must accept it and yield exactly those values.
 void check_allowed_line(std::string_view input) {
   Bytes bytes(input);
-  const auto specs = cli::subcommands();
-  const std::size_t index = bytes.next() % specs.size();
-  const cli::SubcommandSpec& spec = specs[index];
+  const auto definitions = cli::subcommands();
+  const std::size_t index = bytes.next() % definitions.size();
+  const cli::SubcommandSpec& definition = definitions[index];
 
-  std::vector<std::string> words{std::string(spec.name)};
+  std::vector<std::string> words{std::string(definition.name)};
   std::vector<Field> expected;
-  std::vector<std::string> owned(spec.options.size());
+  std::vector<std::string> owned(definition.options.size());
   std::vector<std::size_t> order;
-  for (std::size_t j = 0; j < spec.options.size(); ++j) order.push_back(j);
+  for (std::size_t j = 0; j < definition.options.size(); ++j) order.push_back(j);
   if (bytes.next() & 1) std::reverse(order.begin(), order.end());
-  std::vector<bool> given(spec.options.size());
+  std::vector<bool> given(definition.options.size());
   for (std::size_t j : order) {
-    const cli::OptionSpec& option = spec.options[j];
+    const cli::OptionSpec& option = definition.options[j];
     if ((bytes.next() & 1) == 0) continue;
     given[j] = true;
     std::string& value = owned[j];
@@ -212,9 +212,9 @@ void check_allowed_line(std::string_view input) {
              "an allowed command line was refused: " + line);
   // cppcheck-suppress nullPointerRedundantCheck ; FUZZ_CHECK above never returns on a null parse
   const std::vector<Field> values = fields(*parsed->command);
-  for (std::size_t j = 0; j < spec.options.size(); ++j) {
-    const std::string_view text = given[j] ? std::string_view(owned[j]) : spec.options[j].default_value;
-    if (spec.options[j].type == cli::ValueType::kText) {
+  for (std::size_t j = 0; j < definition.options.size(); ++j) {
+    const std::string_view text = given[j] ? std::string_view(owned[j]) : definition.options[j].default_value;
+    if (definition.options[j].type == cli::ValueType::kText) {
       FUZZ_CHECK(std::get<std::string_view>(values[j]) == text, line);
     } else {
       FUZZ_CHECK(std::get<std::uint64_t>(values[j]) == reference_unsigned(text), line);

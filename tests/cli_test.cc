@@ -181,10 +181,10 @@ TEST(Grammar, ReadsUnsignedIntegersByTheDecimalRule) {
 }
 
 TEST(Grammar, EveryDefaultParsesByItsOwnRule) {
-  for (const SubcommandSpec& spec : subcommands()) {
-    const std::vector<std::string_view> words{spec.name};
-    EXPECT_TRUE(std::holds_alternative<Cli>(parse(words))) << spec.name;
-    for (const OptionSpec& option : spec.options) {
+  for (const SubcommandSpec& definition : subcommands()) {
+    const std::vector<std::string_view> words{definition.name};
+    EXPECT_TRUE(std::holds_alternative<Cli>(parse(words))) << definition.name;
+    for (const OptionSpec& option : definition.options) {
       if (option.type == ValueType::kUnsigned) {
         EXPECT_TRUE(parse_unsigned(option.default_value)) << option.id;
       }
@@ -233,9 +233,9 @@ TEST(Pages, TopLevelListsEverySubcommandThenHelp) {
   EXPECT_TRUE(page.starts_with(std::string(kProgramAbout) + "\n\nUsage: tv [COMMAND]\n\nCommands:\n"));
   EXPECT_TRUE(page.ends_with(
       "  help        Print this message or the help of the given subcommand\n\nOptions:\n  -h, --help  Print help\n"));
-  for (const SubcommandSpec& spec : subcommands()) {
-    EXPECT_NE(page.find(std::string(spec.name) + " "), std::string::npos);
-    EXPECT_NE(page.find(std::string(spec.about) + "\n"), std::string::npos);
+  for (const SubcommandSpec& definition : subcommands()) {
+    EXPECT_NE(page.find(std::string(definition.name) + " "), std::string::npos);
+    EXPECT_NE(page.find(std::string(definition.about) + "\n"), std::string::npos);
   }
 }
 

@@ -117,8 +117,8 @@ void expect_true_examples(const std::vector<Example>& examples) {
     words >> program >> subcommand;
     shown.insert(subcommand);
   }
-  for (const cli::SubcommandSpec& spec : cli::subcommands()) {
-    EXPECT_TRUE(shown.contains(std::string(spec.name))) << "no example of " << spec.name;
+  for (const cli::SubcommandSpec& definition : cli::subcommands()) {
+    EXPECT_TRUE(shown.contains(std::string(definition.name))) << "no example of " << definition.name;
   }
 }
 
@@ -130,10 +130,11 @@ TEST(ManPage, RendersWithoutWarnings) {
 
 TEST(ManPage, DocumentsEverySubcommandOptionAndDefault) {
   const std::string page = run_program(TALMARIS_MAN, {"-l", kManPage}).out;
-  for (const cli::SubcommandSpec& spec : cli::subcommands()) {
-    const std::string heading = "\n   " + std::string(spec.name) + (spec.options.empty() ? "" : " [OPTIONS]") + "\n";
-    EXPECT_NE(page.find(heading), std::string::npos) << spec.name;
-    for (const cli::OptionSpec& option : spec.options) {
+  for (const cli::SubcommandSpec& definition : cli::subcommands()) {
+    const std::string heading =
+        "\n   " + std::string(definition.name) + (definition.options.empty() ? "" : " [OPTIONS]") + "\n";
+    EXPECT_NE(page.find(heading), std::string::npos) << definition.name;
+    for (const cli::OptionSpec& option : definition.options) {
       const std::string names = std::string{'-', option.short_name} + ", --" + std::string(option.long_name) + " " +
                                 std::string(option.value_name) + "\n";
       EXPECT_NE(page.find(names), std::string::npos) << names;

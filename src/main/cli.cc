@@ -83,7 +83,7 @@ std::string closest(std::string_view word, const Names& names) {
 
 std::vector<std::string_view> subcommand_names() {
   std::vector<std::string_view> names;
-  for (const SubcommandSpec& spec : kSubcommands) names.push_back(spec.name);
+  for (const SubcommandSpec& definition : kSubcommands) names.push_back(definition.name);
   return names;
 }
 
@@ -115,8 +115,8 @@ std::optional<std::size_t> find_subcommand(std::string_view word) {
   return std::nullopt;
 }
 
-bool takes_short_help(const SubcommandSpec& spec) {
-  return std::none_of(spec.options.begin(), spec.options.end(),
+bool takes_short_help(const SubcommandSpec& definition) {
+  return std::none_of(definition.options.begin(), definition.options.end(),
                       [](const OptionSpec& option) { return option.short_name == 'h'; });
 }
 
@@ -146,28 +146,28 @@ ParseOutcome parse_help_subcommand(std::span<const std::string_view> words) {
 }
 
 ParseOutcome parse_subcommand(std::size_t index, std::span<const std::string_view> words) {
-  const SubcommandSpec& spec = kSubcommands[index];
+  const SubcommandSpec& definition = kSubcommands[index];
   std::array<std::optional<std::string_view>, kMaxOptions> given{};
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
-    if (word == "--help" || (word == "-h" && takes_short_help(spec))) return HelpRequest{index};
+    if (word == "--help" || (word == "-h" && takes_short_help(definition))) return HelpRequest{index};
     std::optional<std::size_t> found;
     std::optional<std::string_view> value;
     if (word.starts_with("--") && word.size() > 2) {
       const std::size_t equals = word.find('=');
       const std::string_view name = word.substr(2, equals == std::string_view::npos ? equals : equals - 2);
-      for (std::size_t j = 0; j < spec.options.size(); ++j) {
-        if (spec.options[j].long_name == name) found = j;
+      for (std::size_t j = 0; j < definition.options.size(); ++j) {
+        if (definition.options[j].long_name == name) found = j;
       }
       if (found && equals != std::string_view::npos) value = word.substr(equals + 1);
     } else if (word.size() > 1 && word[0] == '-' && word[1] != '-') {
-      for (std::size_t j = 0; j < spec.options.size(); ++j) {
-        if (spec.options[j].short_name == word[1]) found = j;
+      for (std::size_t j = 0; j < definition.options.size(); ++j) {
+        if (definition.options[j].short_name == word[1]) found = j;
       }
       if (found && word.size() > 2) value = word.substr(2);
     }
     if (!found) return unexpected_argument(word, index);
-    const OptionSpec& option = spec.options[*found];
+    const OptionSpec& option = definition.options[*found];
     // A separate word beginning with "-" is an option, never a value.
     if (!value && i + 1 < words.size() && !words[i + 1].starts_with('-')) value = words[++i];
     if (!value) {
@@ -180,8 +180,8 @@ ParseOutcome parse_subcommand(std::size_t index, std::span<const std::string_vie
   }
   std::array<std::string_view, kMaxOptions> text{};
   std::array<std::uint64_t, kMaxOptions> number{};
-  for (std::size_t j = 0; j < spec.options.size(); ++j) {
-    const OptionSpec& option = spec.options[j];
+  for (std::size_t j = 0; j < definition.options.size(); ++j) {
+    const OptionSpec& option = definition.options[j];
     text[j] = given[j].value_or(option.default_value);
     if (option.type == kUnsigned) {
       const std::optional<std::uint64_t> parsed = parse_unsigned(text[j]);
@@ -202,10 +202,10 @@ ParseOutcome parse_subcommand(std::size_t index, std::span<const std::string_vie
 std::string usage_line(std::string_view program, std::optional<std::size_t> subcommand) {
   std::string line = "Usage: " + std::string(program);
   if (!subcommand) return line + " [COMMAND]";
-  const SubcommandSpec& spec = kSubcommands[*subcommand];
+  const SubcommandSpec& definition = kSubcommands[*subcommand];
   line += ' ';
-  line += spec.name;
-  if (!spec.options.empty()) line += " [OPTIONS]";
+  line += definition.name;
+  if (!definition.options.empty()) line += " [OPTIONS]";
   return line;
 }
 
@@ -259,21 +259,21 @@ std::string help_page(std::string_view program, std::optional<std::size_t> subco
   if (!subcommand) {
     out += kProgramAbout;
     out += "\n\n" + usage_line(program, subcommand) + "\n\nCommands:\n";
-    for (const SubcommandSpec& spec : kSubcommands) rows.emplace_back(spec.name, spec.about);
+    for (const SubcommandSpec& definition : kSubcommands) rows.emplace_back(definition.name, definition.about);
     rows.emplace_back("help", kHelpAbout);
     append_table(out, rows);
     out += "\nOptions:\n  -h, --help  Print help\n";
     return out;
   }
-  const SubcommandSpec& spec = kSubcommands[*subcommand];
-  out += spec.about;
+  const SubcommandSpec& definition = kSubcommands[*subcommand];
+  out += definition.about;
   out += "\n\n" + usage_line(program, subcommand) + "\n\nOptions:\n";
-  for (const OptionSpec& option : spec.options) {
+  for (const OptionSpec& option : definition.options) {
     rows.emplace_back(std::string{'-', option.short_name} + ", --" + std::string(option.long_name) + " <" +
                           std::string(option.value_name) + ">",
                       "[default: " + escape_controls(option.default_value) + "]");
   }
-  rows.emplace_back(takes_short_help(spec) ? "-h, --help" : "    --help", "Print help");
+  rows.emplace_back(takes_short_help(definition) ? "-h, --help" : "    --help", "Print help");
   append_table(out, rows);
   return out;
 }

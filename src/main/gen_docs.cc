@@ -79,20 +79,20 @@ std::string help_about() {
   return page.substr(text, page.find('\n', text) - text);
 }
 
-// Returns true when -h requests help after `spec`'s name, false when one of
+// Returns true when -h requests help after `definition`'s name, false when one of
 // its options owns -h.
-bool takes_short_help(const SubcommandSpec& spec) {
+bool takes_short_help(const SubcommandSpec& definition) {
   const auto all = talmaris::cli::subcommands();
-  const auto index = static_cast<std::size_t>(&spec - all.data());
+  const auto index = static_cast<std::size_t>(&definition - all.data());
   return talmaris::cli::help_page(talmaris::cli::kProgramName, index).find("\n  -h, --help ") != std::string::npos;
 }
 
 std::string short_flag(const OptionSpec& option) { return std::string{'-', option.short_name}; }
 std::string long_flag(const OptionSpec& option) { return "--" + std::string(option.long_name); }
 
-// Returns the words that request help after `spec`'s name.
-std::vector<std::string> help_flags(const SubcommandSpec& spec) {
-  if (takes_short_help(spec)) return {"-h", "--help"};
+// Returns the words that request help after `definition`'s name.
+std::vector<std::string> help_flags(const SubcommandSpec& definition) {
+  if (takes_short_help(definition)) return {"-h", "--help"};
   return {"--help"};
 }
 
@@ -254,17 +254,17 @@ std::string manual_page(std::string_view version) {
       "(\\fB\\-p\\fR\\fIVALUE\\fR, \\fB\\-\\-payload=\\fR\\fIVALUE\\fR). "
       "A next word that begins with \\fB\\-\\fR is read as an option, never as a value: "
       "give such a value in the joined form. Each option may be given once.\n";
-  for (const SubcommandSpec& spec : talmaris::cli::subcommands()) {
-    out += ".SS \"" + roff(spec.name) + (spec.options.empty() ? "" : " [OPTIONS]") + "\"\n";
-    out += roff(spec.about) + ".\n";
-    for (const OptionSpec& option : spec.options) {
+  for (const SubcommandSpec& definition : talmaris::cli::subcommands()) {
+    out += ".SS \"" + roff(definition.name) + (definition.options.empty() ? "" : " [OPTIONS]") + "\"\n";
+    out += roff(definition.about) + ".\n";
+    for (const OptionSpec& option : definition.options) {
       out += ".TP\n" + option_heading(option) + "\n" + option_text(option) + "\n";
     }
     out += ".TP\n";
-    const std::vector<std::string> flags = help_flags(spec);
+    const std::vector<std::string> flags = help_flags(definition);
     for (std::size_t i = 0; i < flags.size(); ++i) out += (i == 0 ? "" : ", ") + bold(flags[i]);
-    out += "\nPrint the help of \\fB" + roff(spec.name) + "\\fR.";
-    if (!takes_short_help(spec)) out += " Here \\fB\\-h\\fR is the short form of \\fB\\-\\-html\\fR.";
+    out += "\nPrint the help of \\fB" + roff(definition.name) + "\\fR.";
+    if (!takes_short_help(definition)) out += " Here \\fB\\-h\\fR is the short form of \\fB\\-\\-html\\fR.";
     out += "\n";
   }
   out += ".SS \"help [COMMAND]\"\n" + roff(help_about()) +
@@ -319,7 +319,7 @@ std::string manual_page(std::string_view version) {
 
 std::string subcommand_words() {
   std::string out;
-  for (const SubcommandSpec& spec : talmaris::cli::subcommands()) out += std::string(spec.name) + " ";
+  for (const SubcommandSpec& definition : talmaris::cli::subcommands()) out += std::string(definition.name) + " ";
   return out + std::string(kHelpWord);
 }
 
@@ -361,15 +361,15 @@ std::string bash_completion() {
       return
       ;;
 )";
-  for (const SubcommandSpec& spec : talmaris::cli::subcommands()) {
-    out += "    " + std::string(spec.name) + ")\n      options=(";
+  for (const SubcommandSpec& definition : talmaris::cli::subcommands()) {
+    out += "    " + std::string(definition.name) + ")\n      options=(";
     std::string valued;
-    for (const OptionSpec& option : spec.options) {
+    for (const OptionSpec& option : definition.options) {
       out += cat({"'", short_flag(option), " ", long_flag(option), "' "});
       valued += short_flag(option) + " " + long_flag(option) + " ";
     }
     std::string help;
-    for (const std::string& flag : help_flags(spec)) help += (help.empty() ? "" : " ") + flag;
+    for (const std::string& flag : help_flags(definition)) help += (help.empty() ? "" : " ") + flag;
     out += "'" + help + "')\n";
     if (!valued.empty()) out += "      valued=' " + valued + "'\n";
     out += "      ;;\n";
@@ -422,8 +422,8 @@ std::string zsh_completion() {
   out += "  local curcontext=$curcontext state state_descr line ret=1\n";
   out += "  typeset -A opt_args\n";
   out += "  local -a commands=(\n";
-  for (const SubcommandSpec& spec : talmaris::cli::subcommands()) {
-    out += "    " + single_quoted(std::string(spec.name) + ":" + std::string(spec.about)) + "\n";
+  for (const SubcommandSpec& definition : talmaris::cli::subcommands()) {
+    out += "    " + single_quoted(std::string(definition.name) + ":" + std::string(definition.about)) + "\n";
   }
   out += "    " + single_quoted(std::string(kHelpWord) + ":" + help_about()) + "\n";
   out += "  )\n";
@@ -443,16 +443,16 @@ std::string zsh_completion() {
           ((CURRENT == 2)) && _describe -t commands command commands && ret=0
           ;;
 )";
-  for (const SubcommandSpec& spec : talmaris::cli::subcommands()) {
-    out += "        " + std::string(spec.name) + ")\n          _arguments \\\n";
-    for (const OptionSpec& option : spec.options) {
+  for (const SubcommandSpec& definition : talmaris::cli::subcommands()) {
+    out += "        " + std::string(definition.name) + ")\n          _arguments \\\n";
+    for (const OptionSpec& option : definition.options) {
       const std::string exclusion = cat({"(", short_flag(option), " ", long_flag(option), ")"});
       const std::string argument =
           cat({"[", zsh_description(default_description(option)), "]:", option.value_name, ": "});
       out += "            " + single_quoted(exclusion) + "{" + short_flag(option) + "+," + long_flag(option) + "=}" +
              single_quoted(argument) + " \\\n";
     }
-    const std::vector<std::string> flags = help_flags(spec);
+    const std::vector<std::string> flags = help_flags(definition);
     if (flags.size() == 1) {
       out += "            '(- *)" + flags[0] + "[Print help]' && ret=0\n";
     } else {
@@ -498,25 +498,26 @@ end
 
 )";
   out += complete + " -f\n";
-  for (const SubcommandSpec& spec : talmaris::cli::subcommands()) {
-    out += complete + " -n __talmaris_vexholt_needs_command -a " + std::string(spec.name) + " -d " +
-           fish_quoted(spec.about) + "\n";
+  for (const SubcommandSpec& definition : talmaris::cli::subcommands()) {
+    out += complete + " -n __talmaris_vexholt_needs_command -a " + std::string(definition.name) + " -d " +
+           fish_quoted(definition.about) + "\n";
   }
   out += complete + " -n __talmaris_vexholt_needs_command -a " + std::string(kHelpWord) + " -d " +
          fish_quoted(help_about()) + "\n";
   out += complete + " -n __talmaris_vexholt_needs_command -s h -l help -d 'Print help'\n";
   const std::string after_help = " -n '__talmaris_vexholt_using help; and test (count (commandline -opc)) -eq 2'";
-  for (const SubcommandSpec& spec : talmaris::cli::subcommands()) {
-    out += complete + after_help + " -a " + std::string(spec.name) + " -d " + fish_quoted(spec.about) + "\n";
+  for (const SubcommandSpec& definition : talmaris::cli::subcommands()) {
+    out +=
+        complete + after_help + " -a " + std::string(definition.name) + " -d " + fish_quoted(definition.about) + "\n";
   }
   out += complete + after_help + " -a " + std::string(kHelpWord) + " -d " + fish_quoted(help_about()) + "\n";
-  for (const SubcommandSpec& spec : talmaris::cli::subcommands()) {
-    const std::string condition = " -n '__talmaris_vexholt_using " + std::string(spec.name) + "'";
-    for (const OptionSpec& option : spec.options) {
+  for (const SubcommandSpec& definition : talmaris::cli::subcommands()) {
+    const std::string condition = " -n '__talmaris_vexholt_using " + std::string(definition.name) + "'";
+    for (const OptionSpec& option : definition.options) {
       out += complete + condition + " -s " + option.short_name + " -l " + std::string(option.long_name) + " -x -d " +
              fish_quoted(default_description(option)) + "\n";
     }
-    out += complete + condition + (takes_short_help(spec) ? " -s h" : "") + " -l help -d 'Print help'\n";
+    out += complete + condition + (takes_short_help(definition) ? " -s h" : "") + " -l help -d 'Print help'\n";
   }
   return out;
 }
@@ -538,10 +539,10 @@ int main(int argc, char** argv) {
   try {
     // The examples show what a default installation prints.
     ::unsetenv(talmaris::IP_PEPPER_VARIABLE);
-    for (const SubcommandSpec& spec : talmaris::cli::subcommands()) {
+    for (const SubcommandSpec& definition : talmaris::cli::subcommands()) {
       bool shown = false;
-      for (const Example& example : examples()) shown = shown || example.words.front() == spec.name;
-      if (!shown) throw std::runtime_error("no example for the subcommand " + std::string(spec.name));
+      for (const Example& example : examples()) shown = shown || example.words.front() == definition.name;
+      if (!shown) throw std::runtime_error("no example for the subcommand " + std::string(definition.name));
     }
     const std::string directory = std::string(argv[1]) + "/";
     const std::string program(talmaris::cli::kProgramName);
