@@ -1,5 +1,5 @@
 # Thin wrappers over the CMake presets; each target installs what it needs.
-.PHONY: deps demo build test asan clang fuzz bench package lint format clean
+.PHONY: deps demo build test windows asan clang fuzz bench package lint format clean
 
 deps:
 	./scripts/install-deps
@@ -13,6 +13,15 @@ demo: build
 
 test: build
 	ctest --preset release
+	$(MAKE) windows
+
+# The Windows build, cross-compiled with MinGW-w64, and its tests under wine
+# (scripts/wine-run). `make test` runs it too.
+windows:
+	./scripts/install-deps windows
+	cmake --preset windows
+	cmake --build --preset windows
+	ctest --preset windows
 
 asan: deps
 	cmake --preset asan

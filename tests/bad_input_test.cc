@@ -237,6 +237,7 @@ class InvalidUtf8 : public ::testing::TestWithParam<std::tuple<TextOption, IllFo
 
 TEST_P(InvalidUtf8, IsAUsageErrorNamingTheArgument) {
   const auto& [option, value] = GetParam();
+  if (!can_pass_arguments({value.bytes})) GTEST_SKIP() << "this platform cannot pass these arguments";
   // As a separate word, and attached to the long name.
   expect_usage_error(run({option.subcommand, option.short_name, value.bytes}),
                      "error: invalid UTF-8 in argument '" + value.shown + "'", kTopUsage);

@@ -323,6 +323,7 @@ void PrintTo(const UsageCase& c, std::ostream* os) { *os << describe(c.args); }
 class UsageError : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageError, PrintsOneDiagnosticOnStderrWithStatusTwo) {
+  if (!can_pass_arguments(GetParam().args)) GTEST_SKIP() << "this platform cannot pass these arguments";
   const RunResult result = run(GetParam().args);
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, "");

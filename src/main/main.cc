@@ -1,7 +1,5 @@
 // Start-up: ready the console, build the runtime, run the main routine on it,
 // shut it down and end with the routine's status.
-#include <malloc.h>
-
 #include <exception>
 #include <new>
 #include <optional>
@@ -11,8 +9,10 @@
 
 #include "app.h"
 #include "cli.h"
+#include "command_line.h"
 #include "console.h"
 #include "runtime.h"
+#include "system.h"
 
 namespace {
 
@@ -23,14 +23,9 @@ void report_fatal(std::string_view program, std::string_view message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A run lives for a few milliseconds and frees everything at its end, so
-  // large blocks come from the heap instead of mappings of their own, and
-  // freed memory stays with the process: mapping, unmapping and trimming pages
-  // cost more than the run's whole computation.
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  talmaris::tune_allocator();
   talmaris::prepare_standard_streams();
-  const std::vector<std::string_view> args(argv, argv + argc);
+  const std::vector<std::string_view> args = talmaris::command_line_arguments(argc, argv);
   const std::string program = talmaris::cli::display_program_name(args.empty() ? std::string_view{} : args[0]);
 
   std::optional<talmaris::Runtime> runtime;

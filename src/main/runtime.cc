@@ -1,7 +1,5 @@
 #include "runtime.h"
 
-#include <sched.h>
-
 #include <system_error>
 
 namespace talmaris {
@@ -31,14 +29,6 @@ class WorkerAttributes {
 };
 
 }  // namespace
-
-unsigned logical_processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  const int count = CPU_COUNT(&set);
-  return count > 0 ? static_cast<unsigned>(count) : 1;
-}
 
 Runtime::Runtime(unsigned workers) : context_(static_cast<int>(workers)), work_(asio::make_work_guard(context_)) {
   try {

@@ -12,10 +12,6 @@
 
 namespace talmaris {
 
-// Returns the number of logical processors this process may run on (at
-// least 1), without reading any file.
-unsigned logical_processors();
-
 // An io_context driven by `workers` threads. The main routine runs on the
 // thread that calls block_on, which returns what it returns; the workers stay
 // parked in the io_context, waiting for work, until the runtime shuts down at
