@@ -16,11 +16,7 @@ namespace {
 // the environment's locale and make the result depend on it.
 class RootCaseMap {
  public:
-  RootCaseMap() : api_(icu::case_map_api()) {
-    icu::ErrorCode status = icu::ZERO_ERROR;
-    map_ = api_.open("", 0, &status);
-    check(status);
-  }
+  RootCaseMap() : api_(icu::case_map_api()), map_(open(api_)) {}
   ~RootCaseMap() { api_.close(map_); }
   RootCaseMap(const RootCaseMap&) = delete;
   RootCaseMap& operator=(const RootCaseMap&) = delete;
@@ -47,15 +43,26 @@ class RootCaseMap {
     return api_.utf8_to_lower(map_, lowered.data(), static_cast<std::int32_t>(lowered.size()), text, length, &status);
   }
 
-  void check(icu::ErrorCode status) const {
+  static icu::CaseMap* open(const icu::CaseMapApi& api) {
+    icu::ErrorCode status = icu::ZERO_ERROR;
+    icu::CaseMap* map = api.open("", 0, &status);
+    check(api, status);
+    // cppcheck takes the map for the address of `status`, which ICU only writes.
+    // cppcheck-suppress returnDanglingLifetime
+    return map;
+  }
+
+  void check(icu::ErrorCode status) const { check(api_, status); }
+
+  static void check(const icu::CaseMapApi& api, icu::ErrorCode status) {
     if (status == icu::MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
     if (status > icu::ZERO_ERROR) {
-      throw std::runtime_error(std::string("Unicode lower-casing failed: ") + api_.error_name(status));
+      throw std::runtime_error(std::string("Unicode lower-casing failed: ") + api.error_name(status));
     }
   }
 
   const icu::CaseMapApi& api_;
-  icu::CaseMap* map_ = nullptr;
+  icu::CaseMap* map_;
 };
 
 const RootCaseMap& root_case_map() {

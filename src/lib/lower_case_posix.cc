@@ -20,8 +20,8 @@ CaseMap* open(const char* locale, std::uint32_t options, ErrorCode* status) {
 std::int32_t utf8_to_lower(const CaseMap* map, char* destination, std::int32_t capacity, const char* source,
                            std::int32_t length, ErrorCode* status) {
   auto code = static_cast<UErrorCode>(*status);
-  const std::int32_t written = ucasemap_utf8ToLower(reinterpret_cast<const UCaseMap*>(map), destination, capacity,
-                                                    source, length, &code);
+  const std::int32_t written =
+      ucasemap_utf8ToLower(reinterpret_cast<const UCaseMap*>(map), destination, capacity, source, length, &code);
   *status = code;
   return written;
 }
