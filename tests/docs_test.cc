@@ -98,7 +98,7 @@ std::vector<Example> readme_examples(const std::string& markdown) {
 // Runs an example's command line with bash, which also reads its quoting,
 // on the built program.
 RunResult run_example(const std::string& command) {
-  const std::string program(cli::kProgramName);
+  const std::string program(cli::PROGRAM_NAME);
   if (!command.starts_with(program + " ") && command != program) return {"", "not a command of the program", 127};
   return run_program(TALMARIS_BASH,
                      {"--norc", "--noprofile", "-c", "exec " TALMARIS_BINARY + command.substr(program.size())});
@@ -117,7 +117,7 @@ void expect_true_examples(const std::vector<Example>& examples) {
     words >> program >> subcommand;
     shown.insert(subcommand);
   }
-  for (const cli::SubcommandSpec& definition : cli::subcommands()) {
+  for (const cli::SubcommandDefinition& definition : cli::subcommands()) {
     EXPECT_TRUE(shown.contains(std::string(definition.name))) << "no example of " << definition.name;
   }
 }
@@ -130,11 +130,11 @@ TEST(ManPage, RendersWithoutWarnings) {
 
 TEST(ManPage, DocumentsEverySubcommandOptionAndDefault) {
   const std::string page = run_program(TALMARIS_MAN, {"-l", kManPage}).out;
-  for (const cli::SubcommandSpec& definition : cli::subcommands()) {
+  for (const cli::SubcommandDefinition& definition : cli::subcommands()) {
     const std::string heading =
         "\n   " + std::string(definition.name) + (definition.options.empty() ? "" : " [OPTIONS]") + "\n";
     EXPECT_NE(page.find(heading), std::string::npos) << definition.name;
-    for (const cli::OptionSpec& option : definition.options) {
+    for (const cli::OptionDefinition& option : definition.options) {
       const std::string names = std::string{'-', option.short_name} + ", --" + std::string(option.long_name) + " " +
                                 std::string(option.value_name) + "\n";
       EXPECT_NE(page.find(names), std::string::npos) << names;

@@ -28,8 +28,8 @@
 
 namespace {
 
-using talmaris::cli::OptionSpec;
-using talmaris::cli::SubcommandSpec;
+using talmaris::cli::OptionDefinition;
+using talmaris::cli::SubcommandDefinition;
 using talmaris::cli::ValueType;
 
 constexpr std::string_view kHelpWord = "help";
@@ -71,7 +71,7 @@ std::string cat(std::initializer_list<std::string_view> pieces) {
 
 // Returns the about text of the top level's help subcommand.
 std::string help_about() {
-  const std::string page = talmaris::cli::help_page(talmaris::cli::kProgramName, std::nullopt);
+  const std::string page = talmaris::cli::help_page(talmaris::cli::PROGRAM_NAME, std::nullopt);
   const std::string row = cat({"\n  ", kHelpWord, " "});
   const std::size_t start = page.find(row);
   if (start == std::string::npos) throw std::runtime_error("the help page lists no help subcommand");
@@ -81,17 +81,17 @@ std::string help_about() {
 
 // Returns true when -h requests help after `definition`'s name, false when one of
 // its options owns -h.
-bool takes_short_help(const SubcommandSpec& definition) {
+bool takes_short_help(const SubcommandDefinition& definition) {
   const auto all = talmaris::cli::subcommands();
   const auto index = static_cast<std::size_t>(&definition - all.data());
-  return talmaris::cli::help_page(talmaris::cli::kProgramName, index).find("\n  -h, --help ") != std::string::npos;
+  return talmaris::cli::help_page(talmaris::cli::PROGRAM_NAME, index).find("\n  -h, --help ") != std::string::npos;
 }
 
-std::string short_flag(const OptionSpec& option) { return std::string{'-', option.short_name}; }
-std::string long_flag(const OptionSpec& option) { return "--" + std::string(option.long_name); }
+std::string short_flag(const OptionDefinition& option) { return std::string{'-', option.short_name}; }
+std::string long_flag(const OptionDefinition& option) { return "--" + std::string(option.long_name); }
 
 // Returns the words that request help after `definition`'s name.
-std::vector<std::string> help_flags(const SubcommandSpec& definition) {
+std::vector<std::string> help_flags(const SubcommandDefinition& definition) {
   if (takes_short_help(definition)) return {"-h", "--help"};
   return {"--help"};
 }
@@ -121,7 +121,7 @@ std::string run_example(const std::vector<std::string_view>& words) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(std::tmpfile(), &std::fclose);
   std::FILE* file = owned.get();
   if (file == nullptr) throw std::runtime_error("cannot create a temporary file");
-  std::vector<std::string_view> args{talmaris::cli::kProgramName};
+  std::vector<std::string_view> args{talmaris::cli::PROGRAM_NAME};
   args.insert(args.end(), words.begin(), words.end());
   int status = 0;
   {
@@ -201,13 +201,13 @@ std::string roff_line(std::string_view text) {
 std::string bold(std::string_view text) { return "\\fB" + roff(text) + "\\fR"; }
 std::string italic(std::string_view text) { return "\\fI" + roff(text) + "\\fR"; }
 
-std::string option_heading(const OptionSpec& option) {
+std::string option_heading(const OptionDefinition& option) {
   return bold(short_flag(option)) + ", " + bold(long_flag(option)) + " " + italic(option.value_name);
 }
 
-std::string option_text(const OptionSpec& option) {
+std::string option_text(const OptionDefinition& option) {
   std::string text =
-      option.type == ValueType::kUnsigned
+      option.type == ValueType::UNSIGNED_INTEGER
           ? "An unsigned decimal integer from 0 to 18446744073709551615, optionally preceded by \\(lq+\\(rq."
           : "Text, used exactly as given.";
   if (option.default_value.find('\n') != std::string_view::npos) {
@@ -221,7 +221,7 @@ std::string option_text(const OptionSpec& option) {
 }
 
 std::string manual_page(std::string_view version) {
-  const std::string program = roff(talmaris::cli::kProgramName);
+  const std::string program = roff(talmaris::cli::PROGRAM_NAME);
   std::string out;
   out += ".\\\" Generated from the program's command table; edit the generator, not this file.\n";
   out += ".TH TALMARIS\\-VEXHOLT 1 \"\" \"" + program + " " + roff(version) + "\" \"User Commands\"\n";
@@ -231,7 +231,7 @@ std::string manual_page(std::string_view version) {
   out += ".B " + program + " help\n[\\fICOMMAND\\fR]\n.br\n";
   out += ".B " + program + "\n\\fB\\-h\\fR | \\fB\\-\\-help\\fR\n";
 
-  out += ".SH DESCRIPTION\n" + roff(talmaris::cli::kProgramAbout) + ".\n.PP\n";
+  out += ".SH DESCRIPTION\n" + roff(talmaris::cli::PROGRAM_ABOUT) + ".\n.PP\n";
   out += "\\fB" + program +
          "\\fR answers one question per run with a fixed\\-format report on standard output: it judges a request "
          "payload, gates an AI crawler, segments a video stream into an HLS playlist, minifies HTML, prints "
@@ -254,10 +254,10 @@ std::string manual_page(std::string_view version) {
       "(\\fB\\-p\\fR\\fIVALUE\\fR, \\fB\\-\\-payload=\\fR\\fIVALUE\\fR). "
       "A next word that begins with \\fB\\-\\fR is read as an option, never as a value: "
       "give such a value in the joined form. Each option may be given once.\n";
-  for (const SubcommandSpec& definition : talmaris::cli::subcommands()) {
+  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
     out += ".SS \"" + roff(definition.name) + (definition.options.empty() ? "" : " [OPTIONS]") + "\"\n";
     out += roff(definition.about) + ".\n";
-    for (const OptionSpec& option : definition.options) {
+    for (const OptionDefinition& option : definition.options) {
       out += ".TP\n" + option_heading(option) + "\n" + option_text(option) + "\n";
     }
     out += ".TP\n";
@@ -294,7 +294,7 @@ std::string manual_page(std::string_view version) {
 
   out += ".SH EXAMPLES\n";
   for (const Example& example : examples()) {
-    std::string command(talmaris::cli::kProgramName);
+    std::string command(talmaris::cli::PROGRAM_NAME);
     for (std::string_view word : example.words) {
       command += ' ';
       command += shell_quote(word);
@@ -319,7 +319,7 @@ std::string manual_page(std::string_view version) {
 
 std::string subcommand_words() {
   std::string out;
-  for (const SubcommandSpec& definition : talmaris::cli::subcommands()) out += std::string(definition.name) + " ";
+  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) out += std::string(definition.name) + " ";
   return out + std::string(kHelpWord);
 }
 
@@ -336,12 +336,12 @@ std::string single_quoted(std::string_view text) {
   return out + "'";
 }
 
-std::string default_description(const OptionSpec& option) {
+std::string default_description(const OptionDefinition& option) {
   return "default: " + talmaris::escape_controls(option.default_value);
 }
 
 std::string bash_completion() {
-  const std::string program(talmaris::cli::kProgramName);
+  const std::string program(talmaris::cli::PROGRAM_NAME);
   std::string out = "# bash completion for " + program + "; generated from its command table.\n\n";
   out += R"(_talmaris_vexholt() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=
@@ -361,10 +361,10 @@ std::string bash_completion() {
       return
       ;;
 )";
-  for (const SubcommandSpec& definition : talmaris::cli::subcommands()) {
+  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
     out += "    " + std::string(definition.name) + ")\n      options=(";
     std::string valued;
-    for (const OptionSpec& option : definition.options) {
+    for (const OptionDefinition& option : definition.options) {
       out += cat({"'", short_flag(option), " ", long_flag(option), "' "});
       valued += short_flag(option) + " " + long_flag(option) + " ";
     }
@@ -415,14 +415,14 @@ std::string zsh_description(std::string_view text) {
 }
 
 std::string zsh_completion() {
-  const std::string program(talmaris::cli::kProgramName);
+  const std::string program(talmaris::cli::PROGRAM_NAME);
   std::string out =
       "#compdef " + program + "\n# zsh completion for " + program + "; generated from its command table.\n\n";
   out += "_talmaris_vexholt() {\n";
   out += "  local curcontext=$curcontext state state_descr line ret=1\n";
   out += "  typeset -A opt_args\n";
   out += "  local -a commands=(\n";
-  for (const SubcommandSpec& definition : talmaris::cli::subcommands()) {
+  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
     out += "    " + single_quoted(std::string(definition.name) + ":" + std::string(definition.about)) + "\n";
   }
   out += "    " + single_quoted(std::string(kHelpWord) + ":" + help_about()) + "\n";
@@ -443,9 +443,9 @@ std::string zsh_completion() {
           ((CURRENT == 2)) && _describe -t commands command commands && ret=0
           ;;
 )";
-  for (const SubcommandSpec& definition : talmaris::cli::subcommands()) {
+  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
     out += "        " + std::string(definition.name) + ")\n          _arguments \\\n";
-    for (const OptionSpec& option : definition.options) {
+    for (const OptionDefinition& option : definition.options) {
       const std::string exclusion = cat({"(", short_flag(option), " ", long_flag(option), ")"});
       const std::string argument =
           cat({"[", zsh_description(default_description(option)), "]:", option.value_name, ": "});
@@ -482,7 +482,7 @@ std::string fish_quoted(std::string_view text) {
 }
 
 std::string fish_completion() {
-  const std::string program(talmaris::cli::kProgramName);
+  const std::string program(talmaris::cli::PROGRAM_NAME);
   const std::string complete = "complete -c " + program;
   std::string out = "# fish completion for " + program + "; generated from its command table.\n\n";
   out += R"(# Succeeds when the command line holds no command word yet.
@@ -498,7 +498,7 @@ end
 
 )";
   out += complete + " -f\n";
-  for (const SubcommandSpec& definition : talmaris::cli::subcommands()) {
+  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
     out += complete + " -n __talmaris_vexholt_needs_command -a " + std::string(definition.name) + " -d " +
            fish_quoted(definition.about) + "\n";
   }
@@ -506,14 +506,14 @@ end
          fish_quoted(help_about()) + "\n";
   out += complete + " -n __talmaris_vexholt_needs_command -s h -l help -d 'Print help'\n";
   const std::string after_help = " -n '__talmaris_vexholt_using help; and test (count (commandline -opc)) -eq 2'";
-  for (const SubcommandSpec& definition : talmaris::cli::subcommands()) {
+  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
     out +=
         complete + after_help + " -a " + std::string(definition.name) + " -d " + fish_quoted(definition.about) + "\n";
   }
   out += complete + after_help + " -a " + std::string(kHelpWord) + " -d " + fish_quoted(help_about()) + "\n";
-  for (const SubcommandSpec& definition : talmaris::cli::subcommands()) {
+  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
     const std::string condition = " -n '__talmaris_vexholt_using " + std::string(definition.name) + "'";
-    for (const OptionSpec& option : definition.options) {
+    for (const OptionDefinition& option : definition.options) {
       out += complete + condition + " -s " + option.short_name + " -l " + std::string(option.long_name) + " -x -d " +
              fish_quoted(default_description(option)) + "\n";
     }
@@ -539,13 +539,13 @@ int main(int argc, char** argv) {
   try {
     // The examples show what a default installation prints.
     ::unsetenv(talmaris::IP_PEPPER_VARIABLE);
-    for (const SubcommandSpec& definition : talmaris::cli::subcommands()) {
+    for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
       bool shown = false;
       for (const Example& example : examples()) shown = shown || example.words.front() == definition.name;
       if (!shown) throw std::runtime_error("no example for the subcommand " + std::string(definition.name));
     }
     const std::string directory = std::string(argv[1]) + "/";
-    const std::string program(talmaris::cli::kProgramName);
+    const std::string program(talmaris::cli::PROGRAM_NAME);
     write_file(cat({directory, program, ".1"}), manual_page(argv[2]));
     write_file(cat({directory, program, ".bash"}), bash_completion());
     write_file(cat({directory, "_", program}), zsh_completion());
