@@ -3,7 +3,9 @@
 // program prints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -145,6 +147,25 @@ TEST(ManPage, DocumentsEverySubcommandOptionAndDefault) {
   }
   for (const char* text : {"\nEXIT STATUS\n", "\n       0      ", "\n       1      ", "\n       2      ",
                            "\nENVIRONMENT\n       TALMARIS_IP_PEPPER\n", "The pepper is never printed."}) {
+    EXPECT_NE(page.find(text), std::string::npos) << text;
+  }
+}
+
+TEST(ManPage, IsDatedAndStatesTheOutputRules) {
+  const std::string roff = read_file(kManPage);
+  EXPECT_TRUE(std::regex_search(roff, std::regex(R"(\n\.TH TALMARIS\\-VEXHOLT 1 "[0-9]{4}\\-[0-9]{2}\\-[0-9]{2}" )")))
+      << roff.substr(0, roff.find("\n.SH"));
+  // Rendered and with its lines joined, so that line breaks do not matter.
+  std::string page;
+  const RunResult rendered = run_program(
+      TALMARIS_BASH, {"--norc", "--noprofile", "-c", "MANWIDTH=1000 exec \"$0\" -l \"$1\"", TALMARIS_MAN, kManPage});
+  for (const std::string& line : lines_of(rendered.out)) {
+    page += line.substr(std::min(line.find_first_not_of(' '), line.size())) + " ";
+  }
+  for (const char* text : {"A closed standard output is no failure: the output is discarded and the run still ends "
+                           "with status 0. Status 1 comes only from a write to an open standard output that fails",
+                           "Their control characters are escaped", "a line feed is written as \\n",
+                           "The diagnostic shows at most the first 64 characters of the word"}) {
     EXPECT_NE(page.find(text), std::string::npos) << text;
   }
 }
