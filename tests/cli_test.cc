@@ -269,7 +269,6 @@ TEST(Diagnostic, EchoesABoundedPrefixOfTheOffendingWord) {
   const std::string longest = std::string(128 * 1024 - 2, 'a') + "\xff";
   const std::string prefix(ECHOED_CHARACTERS, 'a');
   const std::string shown = "'" + prefix + "...'";
-  const std::string sixty_four = prefix;  // exactly the limit: shown whole
   const std::string hundred(100, 'a');
   const std::string sixty_five(ECHOED_CHARACTERS + 1, 'a');
   const std::string control_prefix = std::string(ECHOED_CHARACTERS - 1, 'a') + "\n" + "\xc3\xa9";
@@ -284,7 +283,7 @@ TEST(Diagnostic, EchoesABoundedPrefixOfTheOffendingWord) {
       {{"stream", "-d", hundred},
        "invalid value " + shown + " for '--duration-sec <DURATION_SEC>'" + ": expected " + std::string(UNSIGNED_RANGE)},
       {{"status", sixty_five}, "unexpected argument " + shown + " found"},
-      {{sixty_four}, "unrecognized subcommand '" + sixty_four + "'"},
+      {{prefix}, "unrecognized subcommand '" + prefix + "'"},  // exactly the limit: shown whole
       // Characters are counted before escaping; a cut never splits one.
       {{control_prefix}, "unrecognized subcommand '" + std::string(ECHOED_CHARACTERS - 1, 'a') + "\\n...'"},
   };

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -152,9 +151,17 @@ TEST(ManPage, DocumentsEverySubcommandOptionAndDefault) {
 }
 
 TEST(ManPage, IsDatedAndStatesTheOutputRules) {
+  // The title line's date, between its first pair of quotes: YYYY\-MM\-DD.
   const std::string roff = read_file(kManPage);
-  EXPECT_TRUE(std::regex_search(roff, std::regex(R"(\n\.TH TALMARIS\\-VEXHOLT 1 "[0-9]{4}\\-[0-9]{2}\\-[0-9]{2}" )")))
-      << roff.substr(0, roff.find("\n.SH"));
+  const std::size_t title = roff.find("\n.TH TALMARIS\\-VEXHOLT 1 \"");
+  ASSERT_NE(title, std::string::npos);
+  const std::size_t start = roff.find('"', title) + 1;
+  const std::string date = roff.substr(start, roff.find('"', start) - start);
+  const std::string shape = "0000\\-00\\-00";
+  ASSERT_EQ(date.size(), shape.size()) << date;
+  for (std::size_t i = 0; i < date.size(); ++i) {
+    EXPECT_TRUE(shape[i] == '0' ? date[i] >= '0' && date[i] <= '9' : date[i] == shape[i]) << date;
+  }
   // Rendered and with its lines joined, so that line breaks do not matter.
   std::string page;
   const RunResult rendered = run_program(

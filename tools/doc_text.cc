@@ -16,6 +16,18 @@ std::string cat(std::initializer_list<std::string_view> pieces) {
 std::string short_flag(const cli::OptionDefinition& option) { return std::string{'-', option.short_name}; }
 std::string long_flag(const cli::OptionDefinition& option) { return "--" + std::string(option.long_name); }
 
+std::string single_quoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
 std::vector<std::string> help_flags(const cli::SubcommandDefinition& definition) {
   if (cli::short_help_owner(definition) == nullptr) return {"-h", "--help"};
   return {"--help"};

@@ -18,6 +18,9 @@ std::string cat(std::initializer_list<std::string_view> pieces);
 std::string short_flag(const cli::OptionDefinition& option);
 std::string long_flag(const cli::OptionDefinition& option);
 
+// Returns `text` inside single quotes for a POSIX shell, bash or zsh.
+std::string single_quoted(std::string_view text);
+
 // Returns the words that request help after `definition`'s name: -h and
 // --help, or --help alone where an option owns -h.
 std::vector<std::string> help_flags(const cli::SubcommandDefinition& definition);

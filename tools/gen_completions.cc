@@ -26,24 +26,12 @@ using talmaris::docs::default_description;
 using talmaris::docs::help_flags;
 using talmaris::docs::long_flag;
 using talmaris::docs::short_flag;
+using talmaris::docs::single_quoted;
 
 std::string subcommand_words() {
   std::string out;
   for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) out += std::string(definition.name) + " ";
   return out + std::string(HELP_SUBCOMMAND);
-}
-
-// Returns `text` inside single quotes for bash or zsh.
-std::string single_quoted(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
 }
 
 std::string bash_completion() {
@@ -225,7 +213,7 @@ end
              fish_quoted(default_description(option)) + "\n";
     }
     const bool short_help = talmaris::cli::short_help_owner(definition) == nullptr;
-    out += complete + condition + (short_help ? " -s h" : "") + " -l help" + help_option;
+    out += cat({complete, condition, short_help ? " -s h" : "", " -l help", help_option});
   }
   return out;
 }

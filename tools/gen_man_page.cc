@@ -112,24 +112,13 @@ std::string shell_quote(std::string_view word) {
                                           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                           "0123456789-_./=+:,") == std::string_view::npos;
   if (plain) return std::string(word);
-  std::string out;
-  if (word.find('\n') != std::string_view::npos) {
-    out = "$'";
-    for (char c : word) {
-      if (c == '\n') {
-        out += "\\n";
-      } else {
-        if (c == '\'' || c == '\\') out += '\\';
-        out += c;
-      }
-    }
-    return out + "'";
-  }
-  out = "'";
+  if (word.find('\n') == std::string_view::npos) return talmaris::docs::single_quoted(word);
+  std::string out = "$'";
   for (char c : word) {
-    if (c == '\'') {
-      out += "'\\''";
+    if (c == '\n') {
+      out += "\\n";
     } else {
+      if (c == '\'' || c == '\\') out += '\\';
       out += c;
     }
   }
