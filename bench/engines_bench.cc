@@ -21,7 +21,7 @@
 #include "talmaris/certificate_vault.h"
 #include "talmaris/engine_state.h"
 #include "talmaris/html_minifier.h"
-#include "talmaris/lower_case.h"
+#include "internal/lower_case.h"
 #include "talmaris/micro_cache.h"
 #include "talmaris/neural_waf.h"
 #include "talmaris/stream_segmenter.h"

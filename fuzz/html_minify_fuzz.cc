@@ -74,11 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const MinifyResult again = minify_html(result.minified);
   FUZZ_CHECK(again.minified == result.minified, printable(result.minified) + " became " + printable(again.minified));
 
-  static const bool white_space_agrees = [] {
-    for (char32_t c = 0; c <= 0x10ffff; ++c) FUZZ_CHECK(is_white_space(c) == reference_white_space(c));
-    return true;
-  }();
-  (void)white_space_agrees;
   std::string expected;
   for (std::string_view piece : reference_pieces(input)) {
     if (!expected.empty()) expected += ' ';

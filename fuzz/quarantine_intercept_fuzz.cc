@@ -16,8 +16,8 @@
 #include "fuzz_support.h"
 #include "talmaris/bot_quarantine.h"
 #include "talmaris/engine_state.h"
-#include "talmaris/lower_case.h"
-#include "talmaris/sha256.h"
+#include "internal/lower_case.h"
+#include "internal/sha256.h"
 
 namespace {
 

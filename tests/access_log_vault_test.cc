@@ -1,17 +1,14 @@
-// The access-log vault: peppered pseudonyms, entry digests, timestamps and
-// the pepper setting.
+// The access-log vault: peppered pseudonyms, entry digests and timestamps.
 #include "talmaris/access_log_vault.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <optional>
 #include <ostream>
 #include <string>
 
 #include "talmaris/engine_state.h"
-#include "talmaris/sha256.h"
+#include "internal/sha256.h"
 
 namespace talmaris {
 namespace {
@@ -129,52 +126,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TimestampCase{{1'709'251'199, 0}, "2024-02-29T23:59:59+00:00"},
                       TimestampCase{{951'825'600, 0}, "2000-02-29T12:00:00+00:00"},
                       TimestampCase{{4'107'542'400, 0}, "2100-03-01T00:00:00+00:00"}));
-
-// Sets or unsets TALMARIS_IP_PEPPER for one test and puts back what was there.
-class PepperSetting : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (const char* value = std::getenv(IP_PEPPER_VARIABLE)) saved_ = value;
-  }
-  void TearDown() override {
-    if (saved_) {
-      setenv(IP_PEPPER_VARIABLE, saved_->c_str(), 1);
-    } else {
-      unsetenv(IP_PEPPER_VARIABLE);
-    }
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
-
-TEST_F(PepperSetting, UnsetMeansTheDefault) {
-  unsetenv(IP_PEPPER_VARIABLE);
-  EXPECT_EQ(ip_pepper(), IP_PEPPER_DEFAULT);
-  EXPECT_EQ(ip_pepper().size(), 27u);
-}
-
-TEST_F(PepperSetting, SetMeansItsBytes) {
-  setenv(IP_PEPPER_VARIABLE, "my own pepper \xC3\xA9", 1);
-  EXPECT_EQ(ip_pepper(), "my own pepper \xC3\xA9");
-
-  EngineState state;
-  const AccessLogEntry entry = log_access(state, "198.51.100.23", "GET", "/", 200, 1.0);
-  EXPECT_EQ(entry.ip_hash, hex_lower(sha256({"198.51.100.23", "my own pepper \xC3\xA9"})).substr(0, 16));
-}
-
-TEST_F(PepperSetting, SetButEmptyIsRefusedNamingTheVariable) {
-  setenv(IP_PEPPER_VARIABLE, "", 1);
-  try {
-    ip_pepper();
-    FAIL() << "an empty pepper was accepted";
-  } catch (const PepperError& error) {
-    EXPECT_NE(std::string(error.what()).find("TALMARIS_IP_PEPPER"), std::string::npos) << error.what();
-  }
-  EngineState state;
-  EXPECT_THROW(log_access(state, "198.51.100.23", "GET", "/", 200, 1.0), PepperError);
-  EXPECT_TRUE(state.access_log.empty());
-}
 
 }  // namespace
 }  // namespace talmaris

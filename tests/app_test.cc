@@ -1,34 +1,54 @@
-// End-to-end: runs the built program and compares exact bytes on both
-// streams and the exit status.
+// The main routine in-process: what every command line prints on each stream
+// and its exit status, byte for byte. Whether the program writes these to the
+// console unchanged is e2e_test's concern.
+#include "app.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
-#include "process.h"
+#include "demo.h"
+#include "internal/sha256.h"
+#include "settings.h"
+#include "talmaris/access_log_vault.h"
 
-namespace talmaris::testing {
-namespace {
+namespace talmaris {
 
-const std::string kBinary = TALMARIS_BINARY;
-
-RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) {
-  return run_program(kBinary, args, options);
+void PrintTo(const RunOutput& output, std::ostream* os) {
+  *os << "status " << output.status << ", standard output " << ::testing::PrintToString(output.standard_output)
+      << ", standard error " << ::testing::PrintToString(output.standard_error);
 }
 
-const std::string kRule(80, '=');
+namespace {
 
-// Names a case by its command line in test listings.
+// Runs the main routine on `words` under the program's own name.
+RunOutput run(const std::vector<std::string>& words, const Settings& settings = {},
+              std::string_view program = "talmaris-vexholt") {
+  std::vector<std::string_view> args{program};
+  args.insert(args.end(), words.begin(), words.end());
+  return run_main(args, settings);
+}
+
+// Names a case by its command line in test listings: control bytes and
+// bytes beyond ASCII are shown as '?', long words cut short.
 std::string describe(const std::vector<std::string>& args) {
   std::string text = "talmaris-vexholt";
   for (const std::string& arg : args) {
     text += ' ';
-    for (char c : arg)
-      text += (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) ? '?' : c;
+    for (std::size_t i = 0; i < arg.size() && i < 40; ++i) {
+      const auto byte = static_cast<unsigned char>(arg[i]);
+      text += byte < 0x20 || byte >= 0x7f ? '?' : arg[i];
+    }
+    if (arg.size() > 40) text += "...";
   }
   return text;
 }
+
+const std::string kRule(80, '=');
 
 struct ReportCase {
   std::vector<std::string> args;
@@ -40,10 +60,7 @@ void PrintTo(const ReportCase& c, std::ostream* os) { *os << describe(c.args); }
 class Report : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(Report, PrintsExactBytesOnStdoutOnly) {
-  const RunResult result = run(GetParam().args);
-  EXPECT_EQ(result.out, GetParam().out);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(run(GetParam().args), (RunOutput{GetParam().out, "", 0}));
 }
 
 const std::string kPlaylist =
@@ -176,11 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "[DYNAMIC HTML MINIFIER] 3 bytes -> 3 bytes (0.0% reduction)\nOutput:\na\rb\n"}));
 
 TEST(Demo, PrintsTheVerifiedTranscriptIdenticallyEveryRun) {
-  const RunResult first = run({"demo"});
-  const RunResult second = run({"demo"});
+  const RunOutput first = run({"demo"});
+  const RunOutput second = run({"demo"});
   EXPECT_EQ(first.status, 0);
-  EXPECT_EQ(first.err, "");
-  EXPECT_EQ(first.out, second.out);
+  EXPECT_EQ(first.standard_error, "");
+  EXPECT_EQ(first.standard_output, second.standard_output);
   const std::string expected = "\n" + kRule +
                                "\n   TALMARIS AUTONOMOUS EDGE PROXY & NEURAL WAF -- LIVE HUMAN VERIFICATION\n"
                                "   Validating 10 Integrated Sub-Engines | Slays Cloudflare Enterprise & DataDome\n" +
@@ -221,31 +238,7 @@ TEST(Demo, PrintsTheVerifiedTranscriptIdenticallyEveryRun) {
                                "\n   ALL 10 EDGE DEFENSE SUB-ENGINES VERIFIED 100% OPERATIONAL (Zero Failures)\n"
                                "   Talmaris Vexholt is Certified Production Ready\n" +
                                kRule + "\n\n";
-  EXPECT_EQ(first.out, expected);
-}
-
-TEST(Demo, PepperSettingChangesOnlyThePseudonyms) {
-  const RunResult peppered = run({"demo"}, with_pepper("operator-secret"));
-  EXPECT_EQ(peppered.status, 0);
-  EXPECT_EQ(peppered.out.find("7d05482ef6f71657"), std::string::npos);
-  EXPECT_EQ(peppered.out.find("operator-secret"), std::string::npos);
-  EXPECT_NE(peppered.out.find("TLS-ECC-P256-001a5fcbf49cac936715"), std::string::npos);
-}
-
-TEST(Demo, EmptyPepperIsRefusedBeforeAnyOutput) {
-  const RunResult result = run({"demo"}, with_pepper(""));
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            "talmaris-vexholt: TALMARIS_IP_PEPPER is set but empty; set it to a secret pepper, or unset it to use "
-            "the built-in default\n");
-  EXPECT_EQ(result.status, 1);
-}
-
-TEST(Mcp, EndsAtOnceWithStdinOpen) {
-  const RunResult result = run({"mcp"}, with_stdin_open());
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            "{\"jsonrpc\":\"2.0\",\"method\":\"talmaris.vexholt.ready\",\"params\":{\"status\":\"online\"}}\n");
+  EXPECT_EQ(first.standard_output, expected);
 }
 
 struct HelpCase {
@@ -259,11 +252,12 @@ void PrintTo(const HelpCase& c, std::ostream* os) { *os << describe(c.args); }
 class Help : public ::testing::TestWithParam<HelpCase> {};
 
 TEST_P(Help, PrintsThePageOnStdoutWithStatusZero) {
-  const RunResult result = run(GetParam().args);
+  const RunOutput result = run(GetParam().args);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out.substr(0, result.out.find('\n')), GetParam().first_line);
-  for (const std::string& text : GetParam().holds) EXPECT_NE(result.out.find(text), std::string::npos) << text;
+  EXPECT_EQ(result.standard_error, "");
+  const std::string& page = result.standard_output;
+  EXPECT_EQ(page.substr(0, page.find('\n')), GetParam().first_line);
+  for (const std::string& text : GetParam().holds) EXPECT_NE(page.find(text), std::string::npos) << text;
 }
 
 const std::string kProgramAbout =
@@ -302,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Usage: talmaris-vexholt status\n"}}));
 
 TEST(Help, ListsTheTenSubcommandsInOrderThenHelp) {
-  const std::string out = run({"--help"}).out;
+  const std::string out = run({"--help"}).standard_output;
   std::size_t at = 0;
   for (const char* name :
        {"status", "waf", "quarantine", "ebpf", "websocket", "splice", "stream", "minify", "demo", "mcp", "help"}) {
@@ -312,100 +306,267 @@ TEST(Help, ListsTheTenSubcommandsInOrderThenHelp) {
   }
 }
 
+// --- The pepper setting --------------------------------------------------------
+
+TEST(Pepper, ChangesOnlyThePseudonymsAndIsNeverShown) {
+  const Settings settings{"operator-secret"};
+  const RunOutput peppered = run({"demo"}, settings);
+  EXPECT_EQ(peppered.status, 0);
+  const std::string pseudonym = hex_lower(sha256({DEMO_CLIENT_IP, "operator-secret"})).substr(0, 16);
+  EXPECT_NE(peppered.standard_output.find("Raw IP pseudonymized to: " + pseudonym + " "), std::string::npos);
+  EXPECT_EQ(peppered.standard_output.find("7d05482ef6f71657"), std::string::npos);
+  EXPECT_EQ(peppered.standard_output.find("operator-secret"), std::string::npos);
+  EXPECT_NE(peppered.standard_output.find("TLS-ECC-P256-001a5fcbf49cac936715"), std::string::npos);
+}
+
+TEST(Pepper, SetButEmptyIsAFatalStopBeforeAnyOutput) {
+  EXPECT_EQ(run({"demo"}, Settings{""}),
+            (RunOutput{"",
+                       "talmaris-vexholt: TALMARIS_IP_PEPPER is set but empty; set it to a secret pepper, or unset it "
+                       "to use the built-in default\n",
+                       1}));
+}
+
+class EmptyPepper : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(EmptyPepper, ChangesNothingWhereTheVaultDoesNotRun) {
+  EXPECT_EQ(run(GetParam(), Settings{""}), run(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, EmptyPepper,
+                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"status"},
+                                           std::vector<std::string>{"waf"}, std::vector<std::string>{"quarantine"},
+                                           std::vector<std::string>{"stream"}, std::vector<std::string>{"minify"},
+                                           std::vector<std::string>{"mcp"}, std::vector<std::string>{"--help"},
+                                           std::vector<std::string>{"qua"}));
+
+TEST(Pepper, VeryLongPepperIsUsedWholeAndNeverShown) {
+  std::string pepper;
+  for (std::size_t i = 0; i < std::size_t{100} * 1024; ++i) pepper += static_cast<char>('a' + i % 26);
+  const RunOutput result = run({"demo"}, Settings{pepper});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.standard_error, "");
+  EXPECT_NE(result.standard_output.find("    [PASSED] Raw IP pseudonymized to: a72dcb6fa7829440 (Merkle Hash: "
+                                        "d87aad5518c87323b21c3c4f7d7781e57ea00408b24c43052a20ed5336c122e6)\n"),
+            std::string::npos)
+      << result.standard_output;
+  EXPECT_EQ(result.standard_output.find("abcdefghijklmnopqrstuvwxyz"), std::string::npos);
+}
+
+TEST(Pepper, OddBytesAreAPepperLikeAnyOther) {
+  const RunOutput result = run({"demo"}, Settings{"\xff\n\x1b"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.standard_error, "");
+  EXPECT_EQ(result.standard_output.find("7d05482ef6f71657"), std::string::npos);
+  EXPECT_NE(result.standard_output.find("(Zero Failures)"), std::string::npos);
+}
+
+// --- Usage errors ----------------------------------------------------------------
+// The parser's messages stand in cli_test; these are the whole diagnostics of
+// the command lines it does not show, with the usage line of the subcommand
+// they concern and the tip when there is one.
+
 struct UsageCase {
   std::vector<std::string> args;
   std::string error_line;  // the diagnostic's first line
   std::string usage_line;
+  std::string tip{};  // a line "  tip: ..." the diagnostic must hold, if any
 };
 
 void PrintTo(const UsageCase& c, std::ostream* os) { *os << describe(c.args); }
 
+// Checks a usage error: status 2, nothing on standard output, and on standard
+// error `error_line` first, `usage_line` and the pointer to help last.
+void expect_usage_error(const RunOutput& result, const std::string& error_line, const std::string& usage_line) {
+  const std::string& err = result.standard_error;
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.standard_output, "");
+  EXPECT_EQ(err.substr(0, err.find('\n')), error_line) << err;
+  EXPECT_NE(err.find("\n" + usage_line + "\n"), std::string::npos) << err;
+  EXPECT_TRUE(err.ends_with("\nFor more information, try '--help'.\n")) << err;
+}
+
 class UsageError : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageError, PrintsOneDiagnosticOnStderrWithStatusTwo) {
-  const RunResult result = run(GetParam().args);
-  EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err.substr(0, result.err.find('\n')), GetParam().error_line);
-  EXPECT_NE(result.err.find("\n" + GetParam().usage_line + "\n"), std::string::npos) << result.err;
-  EXPECT_TRUE(result.err.ends_with("\nFor more information, try '--help'.\n")) << result.err;
+  const RunOutput result = run(GetParam().args);
+  expect_usage_error(result, GetParam().error_line, GetParam().usage_line);
+  if (!GetParam().tip.empty()) {
+    EXPECT_NE(result.standard_error.find("\n  tip: " + GetParam().tip + "\n"), std::string::npos)
+        << result.standard_error;
+  }
 }
 
 const std::string kTopUsage = "Usage: talmaris-vexholt [COMMAND]";
-const std::string kSpliceUsage = "Usage: talmaris-vexholt splice [OPTIONS]";
-const std::string kBytesError = ": expected an unsigned decimal integer from 0 to 18446744073709551615";
+const std::string kWafUsage = "Usage: talmaris-vexholt waf [OPTIONS]";
+const std::string kRange = ": expected an unsigned decimal integer from 0 to 18446744073709551615";
 
 INSTANTIATE_TEST_SUITE_P(
     Grammar, UsageError,
     ::testing::Values(
-        UsageCase{{"WAF"}, "error: unrecognized subcommand 'WAF'", kTopUsage},
-        UsageCase{{"--payload", "x", "waf"}, "error: unexpected argument '--payload' found", kTopUsage},
-        UsageCase{{"status", "--payload", "x"},
-                  "error: unexpected argument '--payload' found",
-                  "Usage: talmaris-vexholt status"},
-        UsageCase{{"status", "extra"}, "error: unexpected argument 'extra' found", "Usage: talmaris-vexholt status"},
-        UsageCase{{"waf", "-p", "a", "-p", "b"},
-                  "error: the argument '--payload <PAYLOAD>' cannot be used multiple times",
-                  "Usage: talmaris-vexholt waf [OPTIONS]"},
-        UsageCase{{"waf", "--payload", "-x"},
-                  "error: a value is required for '--payload <PAYLOAD>' but none was supplied",
-                  "Usage: talmaris-vexholt waf [OPTIONS]"},
-        UsageCase{{"minify", "-h"},
-                  "error: a value is required for '--html <HTML>' but none was supplied",
-                  "Usage: talmaris-vexholt minify [OPTIONS]"},
-        UsageCase{{"splice", "--bytes", "18446744073709551616"},
-                  "error: invalid value '18446744073709551616' for '--bytes <BYTES>'" + kBytesError,
-                  kSpliceUsage},
+        UsageCase{{"WAF"}, "error: unrecognized subcommand 'WAF'", kTopUsage, "a similar subcommand exists: 'waf'"},
         UsageCase{
-            {"splice", "--bytes", ""}, "error: invalid value '' for '--bytes <BYTES>'" + kBytesError, kSpliceUsage},
-        UsageCase{
-            {"splice", "--bytes", "+"}, "error: invalid value '+' for '--bytes <BYTES>'" + kBytesError, kSpliceUsage},
-        UsageCase{
-            {"splice", "--bytes=-5"}, "error: invalid value '-5' for '--bytes <BYTES>'" + kBytesError, kSpliceUsage},
-        UsageCase{{"splice", "--bytes", "1e3"},
-                  "error: invalid value '1e3' for '--bytes <BYTES>'" + kBytesError,
-                  kSpliceUsage},
-        UsageCase{
-            {"splice", "--bytes", " 5"}, "error: invalid value ' 5' for '--bytes <BYTES>'" + kBytesError, kSpliceUsage},
-        UsageCase{{"stream", "-d", "0x10"},
-                  "error: invalid value '0x10' for '--duration-sec <DURATION_SEC>'" + kBytesError,
-                  "Usage: talmaris-vexholt stream [OPTIONS]"},
-        UsageCase{{"--version"}, "error: unexpected argument '--version' found", kTopUsage},
-        UsageCase{{"-V"}, "error: unexpected argument '-V' found", kTopUsage},
+            {"help", "WAF"}, "error: unrecognized subcommand 'WAF'", kTopUsage, "a similar subcommand exists: 'waf'"},
         UsageCase{{"help", "nope"}, "error: unrecognized subcommand 'nope'", kTopUsage},
+        UsageCase{{""}, "error: unrecognized subcommand ''", kTopUsage},
+        UsageCase{{"-x"}, "error: unexpected argument '-x' found", kTopUsage},
+        // Control characters in the offending word are shown escaped.
+        UsageCase{{"wa\x1b[2J\n"}, "error: unrecognized subcommand 'wa\\u{1b}[2J\\n'", kTopUsage},
         UsageCase{{"waf", "\xff"}, "error: invalid UTF-8 in argument '\\xff'", kTopUsage},
-        UsageCase{{"waf", "-p", "\xc0\xaf"}, "error: invalid UTF-8 in argument '\\xc0\\xaf'", kTopUsage},
-        UsageCase{{"waf", "-p", "a\nb", "-q"},
-                  "error: unexpected argument '-q' found",
-                  "Usage: talmaris-vexholt waf [OPTIONS]"}));
+        // An option spelled close to one of the subcommand's own.
+        UsageCase{{"waf", "--paylod", "x"},
+                  "error: unexpected argument '--paylod' found",
+                  kWafUsage,
+                  "a similar argument exists: '--payload'"},
+        UsageCase{{"waf", "--nope=1"}, "error: unexpected argument '--nope=1' found", kWafUsage},
+        // An option that another subcommand defines.
+        UsageCase{{"waf", "--ip", "1.2.3.4"}, "error: unexpected argument '--ip' found", kWafUsage},
+        UsageCase{{"splice", "-i", "x"}, "error: unexpected argument '-i' found", "Usage: talmaris-vexholt splice [OPTIONS]"},
+        // A value missing at the very end, and a lone "-" as a value.
+        UsageCase{{"stream", "-i", "x", "--duration-sec"},
+                  "error: a value is required for '--duration-sec <DURATION_SEC>' but none was supplied",
+                  "Usage: talmaris-vexholt stream [OPTIONS]"},
+        UsageCase{{"waf", "-p", "-"}, "error: a value is required for '--payload <PAYLOAD>' but none was supplied",
+                  kWafUsage},
+        // The same option twice under its two names.
+        UsageCase{{"quarantine", "-i", "a", "--ip=b"},
+                  "error: the argument '--ip <IP>' cannot be used multiple times",
+                  "Usage: talmaris-vexholt quarantine [OPTIONS]"},
+        // Two subcommands; a bad word after a value with a line feed in it.
+        UsageCase{{"waf", "status"}, "error: unexpected argument 'status' found", kWafUsage},
+        UsageCase{{"waf", "-p", "a\nb", "-q"}, "error: unexpected argument '-q' found", kWafUsage},
+        UsageCase{{"stream", "-d", "0x10"},
+                  "error: invalid value '0x10' for '--duration-sec <DURATION_SEC>'" + kRange,
+                  "Usage: talmaris-vexholt stream [OPTIONS]"}));
 
-TEST(UsageError, TipNamesTheCloseSubcommand) {
-  for (const auto& [word, close] : std::vector<std::pair<std::string, std::string>>{
-           {"qua", "quarantine"}, {"wa", "waf"}, {"stram", "stream"}, {"WAF", "waf"}}) {
-    const RunResult result = run({word});
-    EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("tip: a similar subcommand exists: '" + close + "'"), std::string::npos) << result.err;
-  }
-  EXPECT_EQ(run({"zzzzzz"}).err.find("tip:"), std::string::npos);
+// --- Ill-formed UTF-8 ----------------------------------------------------------
+// Every word is checked before any is matched, so one text option stands for
+// all of them.
+
+struct IllFormed {
+  std::string name;
+  std::string bytes;
+  std::string shown;  // as the diagnostic quotes it
+};
+
+void PrintTo(const IllFormed& value, std::ostream* os) { *os << value.name; }
+
+class InvalidUtf8 : public ::testing::TestWithParam<IllFormed> {};
+
+TEST_P(InvalidUtf8, IsAUsageErrorNamingTheArgument) {
+  const IllFormed& value = GetParam();
+  // As a separate word, and attached to the long name.
+  expect_usage_error(run({"waf", "-p", value.bytes}), "error: invalid UTF-8 in argument '" + value.shown + "'",
+                     kTopUsage);
+  expect_usage_error(run({"waf", "--payload=" + value.bytes}),
+                     "error: invalid UTF-8 in argument '--payload=" + value.shown + "'", kTopUsage);
 }
 
-TEST(Output, ClosedStdoutIsDiscardedAndTheRunSucceeds) {
-  const RunResult result = run({"demo"}, with_stdout(Stdout::kClosed));
+INSTANTIATE_TEST_SUITE_P(Forms, InvalidUtf8,
+                         ::testing::Values(IllFormed{"OverlongSlash", "\xc0\xaf", "\\xc0\\xaf"},
+                                           IllFormed{"OverlongTwoBytes", "a\xc0\xaf", "a\\xc0\\xaf"},
+                                           IllFormed{"OverlongThreeBytes", "\xe0\x80\xaf", "\\xe0\\x80\\xaf"},
+                                           IllFormed{"OverlongFourBytes", "\xf0\x80\x80\xaf", "\\xf0\\x80\\x80\\xaf"},
+                                           IllFormed{"HighSurrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+                                           IllFormed{"LowSurrogate", "x\xed\xbf\xbfx", "x\\xed\\xbf\\xbfx"},
+                                           IllFormed{"EncodedSurrogatePair", "\xed\xa0\xbd\xed\xb8\x80",
+                                                     "\\xed\\xa0\\xbd\\xed\\xb8\\x80"},
+                                           IllFormed{"TruncatedAtEnd", "ok\xe2\x82", "ok\\xe2\\x82"},
+                                           IllFormed{"TruncatedBeforeAscii", "\xf0\x9f\x98x", "\\xf0\\x9f\\x98x"},
+                                           IllFormed{"LoneContinuation", "\x80", "\\x80"},
+                                           IllFormed{"AboveUnicode", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+                                           IllFormed{"ByteFF", "\xff", "\\xff"}),
+                         [](const ::testing::TestParamInfo<IllFormed>& info) { return info.param.name; });
+
+TEST(InvalidUtf8, WellFormedNeighboursAreAccepted) {
+  // The last code point, the first after the surrogates and a four-byte form
+  // all pass, so the check refuses no more than it should.
+  const RunOutput result = run({"stream", "-i", "\xf4\x8f\xbf\xbf\xee\x80\x80\xf0\x9f\x98\x80\xc2\x80"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(result.standard_output.starts_with(
+      "[VIDEO HLS SEGMENTER] Generated playlist for '\xf4\x8f\xbf\xbf\xee\x80\x80\xf0\x9f\x98\x80\\u{80}':\n"))
+      << result.standard_output;
 }
 
-TEST(Output, FullDeviceIsAFatalStopNamingStdout) {
-  const RunResult result = run({"status"}, with_stdout(Stdout::kDevFull));
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "talmaris-vexholt: cannot write to standard output: No space left on device\n");
+// --- Integers at the 64-bit bound -------------------------------------------------
+
+struct IntegerCase {
+  std::vector<std::string> args;
+  std::string out;        // the report's first line when accepted; "" when refused
+  std::string refused{};  // the value the diagnostic names, when not the last word
+};
+
+void PrintTo(const IntegerCase& c, std::ostream* os) { *os << describe(c.args); }
+
+class Integer : public ::testing::TestWithParam<IntegerCase> {};
+
+TEST_P(Integer, AcceptsUpToTheBoundAndRefusesBeyond) {
+  const IntegerCase& c = GetParam();
+  const RunOutput result = run(c.args);
+  if (c.out.empty()) {
+    const std::string& word = c.refused.empty() ? c.args.back() : c.refused;
+    const bool bytes = c.args[0] == "splice";
+    expect_usage_error(result,
+                       "error: invalid value '" + word + "' for " +
+                           (bytes ? "'--bytes <BYTES>'" : "'--duration-sec <DURATION_SEC>'") + kRange,
+                       "Usage: talmaris-vexholt " + c.args[0] + " [OPTIONS]");
+  } else {
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.standard_error, "");
+    EXPECT_EQ(result.standard_output.substr(0, result.standard_output.find('\n') + 1), c.out);
+  }
 }
 
-TEST(Output, BrokenPipeIsAFatalStopNamingStdout) {
-  const RunResult result = run({"waf"}, with_stdout(Stdout::kBrokenPipe));
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "talmaris-vexholt: cannot write to standard output: Broken pipe\n");
+std::string spliced(const std::string& count) {
+  return "[ZERO-COPY TCP SPLICE] Transferred " + count + " bytes in 45 microseconds via kernel bypass.\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AroundTwoToTheSixtyFour, Integer,
+    ::testing::Values(IntegerCase{{"splice", "-b", "18446744073709551614"}, spliced("18446744073709551614")},
+                      IntegerCase{{"splice", "-b", "+18446744073709551615"}, spliced("18446744073709551615")},
+                      IntegerCase{{"splice", "-b", "0000000000000000000000018446744073709551615"},
+                                  spliced("18446744073709551615")},
+                      IntegerCase{{"splice", "-b", std::string(4096, '0') + "7"}, spliced("7")},
+                      IntegerCase{{"splice", "-b", "18446744073709551617"}, ""},
+                      IntegerCase{{"splice", "-b", "18446744073709551620"}, ""},
+                      IntegerCase{{"splice", "-b", "36893488147419103232"}, ""},
+                      IntegerCase{{"splice", "-b", "184467440737095516150"}, ""},
+                      IntegerCase{{"splice", "-b", "+18446744073709551616"}, ""},
+                      IntegerCase{{"splice", "-b", "18446744073709551615 "}, ""},
+                      IntegerCase{{"splice", "-b=18446744073709551615"}, "", "=18446744073709551615"},
+                      IntegerCase{{"splice", "-b", "\xef\xbc\x91"}, ""},  // a fullwidth digit one
+                      IntegerCase{{"stream", "-d", "18446744073709551615"},
+                                  "[VIDEO HLS SEGMENTER] Generated playlist for 'video_promo_2026':\n"},
+                      IntegerCase{{"stream", "-d", "18446744073709551616"}, ""},
+                      IntegerCase{{"stream", "--duration-sec=-0"}, "", "-0"}));
+
+TEST(Integer, HugeDurationCountsItsChunks) {
+  const RunOutput result = run({"stream", "-d", "18446744073709551615"});
+  EXPECT_NE(result.standard_output.find("\n  Total Chunks: 3074457345618258602\n"), std::string::npos)
+      << result.standard_output;
+}
+
+// --- The program's own name --------------------------------------------------------
+
+TEST(ProgramName, IsTheBaseNameAsInvokedWithControlCharactersEscaped) {
+  const RunOutput usage = run({"qua"}, {}, "/opt/bin/tal\x1b[31m\nmaris");
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_NE(usage.standard_error.find("\nUsage: tal\\u{1b}[31m\\nmaris [COMMAND]\n"), std::string::npos)
+      << usage.standard_error;
+  const RunOutput fatal = run({"demo"}, Settings{""}, "/opt/bin/tv");
+  EXPECT_TRUE(fatal.standard_error.starts_with("tv: TALMARIS_IP_PEPPER ")) << fatal.standard_error;
+}
+
+TEST(ProgramName, AnEmptyNameFallsBackToTheProgramsOwn) {
+  const RunOutput result = run({"--help"}, {}, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.standard_output.find("\nUsage: talmaris-vexholt [COMMAND]\n"), std::string::npos);
+}
+
+TEST(ProgramName, NoArgumentsAtAllGiveTheGreeting) {
+  EXPECT_EQ(run_main({}, {}), run({}));
 }
 
 }  // namespace
-}  // namespace talmaris::testing
+}  // namespace talmaris

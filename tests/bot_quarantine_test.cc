@@ -7,7 +7,7 @@
 #include <string>
 
 #include "talmaris/engine_state.h"
-#include "talmaris/sha256.h"
+#include "internal/sha256.h"
 
 namespace talmaris {
 namespace {

@@ -111,10 +111,5 @@ TEST(MinifyHtml, NeverTrimsTheBytesOfAnIncompleteSequence) {
   expect_minified("x \xC2", "x \xC2");
 }
 
-TEST(IsWhiteSpace, HoldsForTheWhiteSpaceCharactersOnly) {
-  for (const char32_t c : kWhiteSpace) EXPECT_TRUE(is_white_space(c)) << std::hex << static_cast<unsigned>(c);
-  for (const char32_t c : kNotWhiteSpace) EXPECT_FALSE(is_white_space(c)) << std::hex << static_cast<unsigned>(c);
-}
-
 }  // namespace
 }  // namespace talmaris

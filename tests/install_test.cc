@@ -58,6 +58,11 @@ TEST(Install, PutsEveryFileInItsConventionalPlace) {
       "lib/cmake/talmaris/talmarisTargets.cmake",
   };
   for (const std::string& file : files) EXPECT_TRUE(std::filesystem::is_regular_file(prefix / file)) << file;
+  // The helpers the engines share are not part of the library's interface.
+  for (const std::string& file : {"pattern_set.h", "lower_case.h", "sha256.h"}) {
+    EXPECT_FALSE(std::filesystem::exists(prefix / ("include/talmaris/" + file))) << file;
+    EXPECT_FALSE(std::filesystem::exists(prefix / ("include/internal/" + file))) << file;
+  }
   EXPECT_EQ(run_program(prefix / "bin/talmaris-vexholt", {"mcp"}).out, run_program(TALMARIS_BINARY, {"mcp"}).out);
 }
 

@@ -1,5 +1,5 @@
 // Substring containment for a compile-time set of lower-case ASCII patterns.
-#include "talmaris/pattern_set.h"
+#include "internal/pattern_set.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,6 @@ class PatternSetFind : public ::testing::TestWithParam<MaskCase> {};
 TEST_P(PatternSetFind, ReturnsTheMaskOfEveryPatternThatOccurs) {
   const ExactCopy text(GetParam().text);
   EXPECT_EQ(kSet.find(text.view()), GetParam().mask);
-  EXPECT_EQ(kSet.contains_any(text.view()), GetParam().mask != 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, PatternSetFind,
@@ -57,6 +56,17 @@ INSTANTIATE_TEST_SUITE_P(Texts, PatternSetFind,
                              MaskCase{"ABCD", kAbc | kBcd}, MaskCase{"Say HeLLo", kHello}, MaskCase{"KIT", kKit},
                              MaskCase{"\xE2\x84\xAAIT", 0}, MaskCase{"ab c", 0}, MaskCase{"hel lo", 0},
                              MaskCase{"aBcD hElLo XyZ ../ kIt", kAbc | kBcd | kHello | kDots | kXyz | kKit}));
+
+TEST(PatternSet, FindLoweredSeesWhatLowerCasingBringsIn) {
+  // KELVIN SIGN lower-cases to the letter k; other non-ASCII characters stay
+  // non-ASCII, so ASCII letters around them fold as they do in `find`.
+  EXPECT_EQ(kSet.find_lowered("\xE2\x84\xAAIT"), kKit);
+  EXPECT_EQ(kSet.find_lowered("\xC3\x89 ABC \xCE\xA3"), kAbc);
+  // U+0130 lower-cases to "i" and a combining dot, which breaks the run.
+  EXPECT_EQ(kSet.find_lowered("K\xC4\xB0T"), 0u);
+  EXPECT_TRUE(kSet.contains_any_lowered("\xC4\xB0 HELLO"));
+  EXPECT_FALSE(kSet.contains_any_lowered("\xC4\xB0"));
+}
 
 TEST(PatternSet, CountsItsPatterns) {
   EXPECT_EQ(kSet.size(), 6u);

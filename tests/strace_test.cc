@@ -13,14 +13,7 @@
 #include <vector>
 
 #include "process.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TALMARIS_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TALMARIS_SANITIZED 1
-#endif
-#endif
+#include "temp_dir.h"
 
 namespace talmaris::testing {
 namespace {
@@ -79,13 +72,14 @@ TEST_P(Trace, TouchesNothingButTheConsole) {
   if (!strace) GTEST_SKIP() << "strace is not installed";
   const auto& [run, peppered] = GetParam();
 
-  const TempFile log;
-  std::vector<std::string> args{"-f", "-qq", "-o", log.path(), "-e", kTraced, "--", TALMARIS_BINARY};
+  const TempDir directory;
+  const std::string log = directory / "log";
+  std::vector<std::string> args{"-f", "-qq", "-o", log, "-e", kTraced, "--", BINARY};
   args.insert(args.end(), run.args.begin(), run.args.end());
   RunOptions options{.stdout_mode = run.stdout_mode};
   if (peppered) options.pepper = "operator-secret";
   const RunResult result = run_program(*strace, args, options);
-  const std::string trace = log.read();
+  const std::string trace = read_file(log);
   ASSERT_EQ(result.status, run.status) << result.err << trace;
   const std::vector<Call> calls = calls_in(trace);
   ASSERT_FALSE(calls.empty()) << "strace recorded nothing: " << trace;

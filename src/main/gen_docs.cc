@@ -98,47 +98,20 @@ std::vector<std::string> help_flags(const SubcommandSpec& definition) {
 
 // ---------------------------------------------------------------- examples
 
-// Restores standard output when a capture ends, however it ends.
-class StdoutRedirect {
- public:
-  explicit StdoutRedirect(int fd) : saved_(::dup(STDOUT_FILENO)) {
-    if (saved_ < 0 || ::dup2(fd, STDOUT_FILENO) < 0) throw std::runtime_error("cannot redirect standard output");
-  }
-  ~StdoutRedirect() {
-    ::dup2(saved_, STDOUT_FILENO);
-    ::close(saved_);
-  }
-  StdoutRedirect(const StdoutRedirect&) = delete;
-  StdoutRedirect& operator=(const StdoutRedirect&) = delete;
-
- private:
-  int saved_;
-};
-
-// Runs the main routine on `words` and returns what it printed on standard
-// output. Throws when the run does not end with status 0.
+// Runs the main routine on `words` with no settings (what a default
+// installation prints) and returns its standard output. Throws when the run
+// does not end with status 0.
 std::string run_example(const std::vector<std::string_view>& words) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(std::tmpfile(), &std::fclose);
-  std::FILE* file = owned.get();
-  if (file == nullptr) throw std::runtime_error("cannot create a temporary file");
   std::vector<std::string_view> args{talmaris::cli::kProgramName};
   args.insert(args.end(), words.begin(), words.end());
-  int status = 0;
-  {
-    const StdoutRedirect redirect(::fileno(file));
-    status = talmaris::run_main(args);
-  }
-  std::string out;
-  std::rewind(file);
-  char buffer[4096];
-  for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) out.append(buffer, n);
-  if (status != talmaris::kExitSuccess) {
+  talmaris::RunOutput output = talmaris::run_main(args, talmaris::Settings{});
+  if (output.status != talmaris::EXIT_STATUS_OK) {
     std::string message = "example '";
     message += words.empty() ? std::string_view{} : words[0];
-    message += "' ended with status " + std::to_string(status);
+    message += "' ended with status " + std::to_string(output.status);
     throw std::runtime_error(message);
   }
-  return out;
+  return std::move(output.standard_output);
 }
 
 // Returns `word` quoted for a POSIX shell where it needs quoting: single
@@ -242,7 +215,7 @@ std::string manual_page(std::string_view version) {
       "Each run does exactly one thing and ends. Nothing is read from standard input, no file is written, no "
       "network connection or listening port is opened, and nothing is kept from one run to the next. "
       "The engines are deterministic: the same command line, with the same \\fB" +
-      roff(talmaris::IP_PEPPER_VARIABLE) +
+      roff(talmaris::IP_PEPPER_SETTING) +
       "\\fR, prints the same report. "
       "The telemetry figures (\\fBstatus\\fR, \\fBebpf\\fR, \\fBwebsocket\\fR and \\fBsplice\\fR) are fixed "
       "values of the program, not measurements of the host.\n";
@@ -277,14 +250,14 @@ std::string manual_page(std::string_view version) {
   out +=
       ".TP\n.B 1\nA fatal stop, with a message on standard error: standard output cannot be written, the system "
       "clock reads a time before 1970, \\fB" +
-      roff(talmaris::IP_PEPPER_VARIABLE) +
+      roff(talmaris::IP_PEPPER_SETTING) +
       "\\fR is set but empty, or memory is exhausted. "
       "Also the status of a \\fBdemo\\fR run in which an engine fails verification.\n";
   out +=
       ".TP\n.B 2\nA usage error: the command line breaks the grammar. A diagnostic naming the offending word "
       "and the usage line goes to standard error; nothing is printed on standard output.\n";
 
-  out += ".SH ENVIRONMENT\n.TP\n.B " + roff(talmaris::IP_PEPPER_VARIABLE) + "\n";
+  out += ".SH ENVIRONMENT\n.TP\n.B " + roff(talmaris::IP_PEPPER_SETTING) + "\n";
   out +=
       "The secret pepper of the access\\-log vault's client pseudonyms, read only when the vault runs (the "
       "\\fBdemo\\fR command). When it is unset, a built\\-in default is used; operators should set their own, "
@@ -537,8 +510,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    // The examples show what a default installation prints.
-    ::unsetenv(talmaris::IP_PEPPER_VARIABLE);
     for (const SubcommandSpec& definition : talmaris::cli::subcommands()) {
       bool shown = false;
       for (const Example& example : examples()) shown = shown || example.words.front() == definition.name;

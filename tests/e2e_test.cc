@@ -1,0 +1,82 @@
+// End to end: the built program writes exactly what the main routine
+// produces, each stream to its own, and ends with its status; the pepper
+// setting reaches it from the environment; and failures of standard output
+// end the run as they should. What each command line produces is app_test's
+// concern.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app.h"
+#include "process.h"
+#include "settings.h"
+
+namespace talmaris::testing {
+namespace {
+
+struct EdgeCase {
+  std::string name;
+  std::vector<std::string> args;
+  std::optional<std::string> pepper{};
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+
+class Edge : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(Edge, WritesWhatTheMainRoutineProducesAndEndsWithItsStatus) {
+  const EdgeCase& c = GetParam();
+  RunOptions options;
+  options.pepper = c.pepper;
+  const RunResult process = run(c.args, options);
+
+  std::vector<std::string_view> args{BINARY};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const RunOutput expected = run_main(args, Settings{c.pepper});
+  EXPECT_EQ(process.out, expected.standard_output);
+  EXPECT_EQ(process.err, expected.standard_error);
+  EXPECT_EQ(process.status, expected.status);
+}
+
+// One run of each kind: a report, the greeting, a help page, a usage error,
+// and a fatal stop.
+INSTANTIATE_TEST_SUITE_P(Runs, Edge,
+                         ::testing::Values(EdgeCase{"Greeting", {}}, EdgeCase{"Status", {"status"}},
+                                           EdgeCase{"Waf", {"waf", "-p", "../etc/passwd"}},
+                                           EdgeCase{"Demo", {"demo"}}, EdgeCase{"Help", {"help", "waf"}},
+                                           EdgeCase{"UsageError", {"qua"}},
+                                           EdgeCase{"PepperedDemo", {"demo"}, "operator-secret"},
+                                           EdgeCase{"EmptyPepperFatal", {"demo"}, ""}),
+                         [](const ::testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
+
+TEST(Mcp, EndsAtOnceWithStdinOpen) {
+  const RunResult result = run({"mcp"}, with_stdin_open());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "{\"jsonrpc\":\"2.0\",\"method\":\"talmaris.vexholt.ready\",\"params\":{\"status\":\"online\"}}\n");
+}
+
+TEST(Output, ClosedStdoutIsDiscardedAndTheRunSucceeds) {
+  const RunResult result = run({"demo"}, with_stdout(Stdout::kClosed));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+}
+
+TEST(Output, FullDeviceIsAFatalStopNamingStdout) {
+  const RunResult result = run({"status"}, with_stdout(Stdout::kDevFull));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "talmaris-vexholt: cannot write to standard output: No space left on device\n");
+}
+
+TEST(Output, BrokenPipeIsAFatalStopNamingStdout) {
+  const RunResult result = run({"waf"}, with_stdout(Stdout::kBrokenPipe));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "talmaris-vexholt: cannot write to standard output: Broken pipe\n");
+}
+
+}  // namespace
+}  // namespace talmaris::testing
