@@ -22,10 +22,10 @@ using namespace talmaris::fuzz;
 // The Unicode White_Space code points, listed rather than ranged so that the
 // list can be compared with the standard's by eye.
 bool reference_white_space(char32_t c) {
-  constexpr char32_t kWhiteSpace[] = {0x09,   0x0a,   0x0b,   0x0c,   0x0d,   0x20,   0x85,   0xa0,   0x1680,
+  constexpr char32_t WHITE_SPACE[] = {0x09,   0x0a,   0x0b,   0x0c,   0x0d,   0x20,   0x85,   0xa0,   0x1680,
                                       0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008,
                                       0x2009, 0x200a, 0x2028, 0x2029, 0x202f, 0x205f, 0x3000};
-  for (char32_t w : kWhiteSpace) {
+  for (char32_t w : WHITE_SPACE) {
     if (c == w) return true;
   }
   return false;

@@ -7,13 +7,13 @@
 #include <ostream>
 #include <string>
 
-#include "talmaris/engine_state.h"
 #include "internal/sha256.h"
+#include "talmaris/engine_state.h"
 
 namespace talmaris {
 namespace {
 
-constexpr UtcTime kNoon{1'700'000'000, 0};
+constexpr UtcTime NOON{1'700'000'000, 0};
 
 bool is_lower_hex(const std::string& text, std::size_t length) {
   return text.size() == length && text.find_first_not_of("0123456789abcdef") == std::string::npos;
@@ -47,7 +47,7 @@ TEST(LogAccess, DigestsThePepperedPseudonymThenPathThenDecimalStatus) {
   for (const DigestCase& c : cases) {
     SCOPED_TRACE("ip '" + c.ip + "', path '" + c.path + "', status " + c.decimal);
     EngineState state;
-    const AccessLogEntry entry = log_access(state, c.ip, "GET", c.path, c.status, 1.4, IP_PEPPER_DEFAULT, kNoon);
+    const AccessLogEntry entry = log_access(state, c.ip, "GET", c.path, c.status, 1.4, IP_PEPPER_DEFAULT, NOON);
     // The entry digest covers all 64 digits of the pseudonym, not the 16 kept.
     const std::string pseudonym = hex_lower(sha256({c.ip + std::string(IP_PEPPER_DEFAULT)}));
     EXPECT_TRUE(is_lower_hex(entry.ip_hash, 16)) << entry.ip_hash;
@@ -64,16 +64,16 @@ TEST(LogAccess, DigestsThePepperedPseudonymThenPathThenDecimalStatus) {
 
 TEST(LogAccess, OnlyTheIpPepperPathAndStatusEnterTheDigests) {
   EngineState state;
-  const AccessLogEntry base = log_access(state, "198.51.100.23", "POST", "/pay", 200, 1.4, IP_PEPPER_DEFAULT, kNoon);
+  const AccessLogEntry base = log_access(state, "198.51.100.23", "POST", "/pay", 200, 1.4, IP_PEPPER_DEFAULT, NOON);
   const AccessLogEntry other_method_time =
       log_access(state, "198.51.100.23", "GET", "/pay", 200, 99.5, IP_PEPPER_DEFAULT, UtcTime{5, 250'000'000});
   EXPECT_EQ(other_method_time.ip_hash, base.ip_hash);
   EXPECT_EQ(other_method_time.merkle_hash, base.merkle_hash);
 
   const AccessLogEntry other_path =
-      log_access(state, "198.51.100.23", "POST", "/pay/", 200, 1.4, IP_PEPPER_DEFAULT, kNoon);
+      log_access(state, "198.51.100.23", "POST", "/pay/", 200, 1.4, IP_PEPPER_DEFAULT, NOON);
   const AccessLogEntry other_status =
-      log_access(state, "198.51.100.23", "POST", "/pay", 201, 1.4, IP_PEPPER_DEFAULT, kNoon);
+      log_access(state, "198.51.100.23", "POST", "/pay", 201, 1.4, IP_PEPPER_DEFAULT, NOON);
   EXPECT_EQ(other_path.ip_hash, base.ip_hash);
   EXPECT_NE(other_path.merkle_hash, base.merkle_hash);
   EXPECT_NE(other_status.merkle_hash, base.merkle_hash);
@@ -81,7 +81,7 @@ TEST(LogAccess, OnlyTheIpPepperPathAndStatusEnterTheDigests) {
   // One character of the pepper changes the pseudonym and so both digests.
   std::string pepper(IP_PEPPER_DEFAULT);
   pepper.back() = '4';
-  const AccessLogEntry other_pepper = log_access(state, "198.51.100.23", "POST", "/pay", 200, 1.4, pepper, kNoon);
+  const AccessLogEntry other_pepper = log_access(state, "198.51.100.23", "POST", "/pay", 200, 1.4, pepper, NOON);
   EXPECT_NE(other_pepper.ip_hash, base.ip_hash);
   EXPECT_NE(other_pepper.merkle_hash, base.merkle_hash);
 }
@@ -91,7 +91,7 @@ TEST(LogAccess, AppendsOneCopyPerCallInCallOrder) {
   AccessLogEntry returned[3];
   for (int i = 0; i < 3; ++i) {
     returned[i] = log_access(state, "203.0.113." + std::to_string(i), "GET", "/" + std::to_string(i),
-                             static_cast<std::uint16_t>(200 + i), i, IP_PEPPER_DEFAULT, UtcTime{kNoon.seconds + i, 0});
+                             static_cast<std::uint16_t>(200 + i), i, IP_PEPPER_DEFAULT, UtcTime{NOON.seconds + i, 0});
     ASSERT_EQ(state.access_log.size(), static_cast<std::size_t>(i + 1));
   }
   for (int i = 0; i < 3; ++i) expect_same(state.access_log[i], returned[i]);

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "talmaris/engine_state.h"
 #include "internal/sha256.h"
+#include "talmaris/engine_state.h"
 
 namespace talmaris {
 namespace {

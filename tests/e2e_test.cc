@@ -46,9 +46,8 @@ TEST_P(Edge, WritesWhatTheMainRoutineProducesAndEndsWithItsStatus) {
 // and a fatal stop.
 INSTANTIATE_TEST_SUITE_P(Runs, Edge,
                          ::testing::Values(EdgeCase{"Greeting", {}}, EdgeCase{"Status", {"status"}},
-                                           EdgeCase{"Waf", {"waf", "-p", "../etc/passwd"}},
-                                           EdgeCase{"Demo", {"demo"}}, EdgeCase{"Help", {"help", "waf"}},
-                                           EdgeCase{"UsageError", {"qua"}},
+                                           EdgeCase{"Waf", {"waf", "-p", "../etc/passwd"}}, EdgeCase{"Demo", {"demo"}},
+                                           EdgeCase{"Help", {"help", "waf"}}, EdgeCase{"UsageError", {"qua"}},
                                            EdgeCase{"PepperedDemo", {"demo"}, "operator-secret"},
                                            EdgeCase{"EmptyPepperFatal", {"demo"}, ""}),
                          [](const ::testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });

@@ -2,9 +2,9 @@
 // pepper they give.
 #include "settings.h"
 
-#include <gtest/gtest.h>
-
 #include <stdlib.h>
+
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>

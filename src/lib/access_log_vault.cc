@@ -3,8 +3,8 @@
 #include <charconv>
 #include <chrono>
 
-#include "talmaris/engine_state.h"
 #include "internal/sha256.h"
+#include "talmaris/engine_state.h"
 
 namespace talmaris {
 

@@ -25,7 +25,9 @@ RunOutput printed(std::string text, int status = EXIT_STATUS_OK) {
 }
 
 // A run that prints `diagnostic` on standard error and ends with `status`.
-RunOutput stopped(std::string diagnostic, int status) { return RunOutput{std::string(), std::move(diagnostic), status}; }
+RunOutput stopped(std::string diagnostic, int status) {
+  return RunOutput{std::string(), std::move(diagnostic), status};
+}
 
 // Runs the branch of `command` on `state`: calls its engine and returns its
 // report. Each report is built whole, so a fatal stop thrown on the way
@@ -40,7 +42,8 @@ RunOutput dispatch(const cli::CliCommand& command, EngineState& state, const Set
       return printed(waf_report(NeuralWaf::inspect(waf.payload, waf.user_agent)));
     }
     RunOutput operator()(const cli::Quarantine& quarantine) const {
-      return printed(quarantine_report(BotQuarantine::intercept(state, quarantine.user_agent, quarantine.ip), quarantine.ip));
+      return printed(
+          quarantine_report(BotQuarantine::intercept(state, quarantine.user_agent, quarantine.ip), quarantine.ip));
     }
     RunOutput operator()(const cli::Ebpf&) const { return printed(ebpf_report(state.shield)); }
     RunOutput operator()(const cli::Websocket&) const { return printed(websocket_report(push_switch_stats(state))); }
@@ -63,7 +66,8 @@ RunOutput dispatch(const cli::CliCommand& command, EngineState& state, const Set
 
 RunOutput run(std::string_view program, std::span<const std::string_view> words, const Settings& settings) {
   cli::ParseOutcome outcome = cli::parse_arguments(words);
-  if (const auto* help = std::get_if<cli::HelpRequest>(&outcome)) return printed(cli::help_page(program, help->subcommand));
+  if (const auto* help = std::get_if<cli::HelpRequest>(&outcome))
+    return printed(cli::help_page(program, help->subcommand));
   if (const auto* error = std::get_if<cli::UsageError>(&outcome)) {
     return stopped(cli::usage_diagnostic(program, *error), EXIT_STATUS_USAGE);
   }

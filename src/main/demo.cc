@@ -75,10 +75,10 @@ void quarantine_step(Transcript& t, EngineState& state) {
   t.step(2, "QM2", "Autonomous AI Bot & LLM Scraper Quarantiner with HTTP 402 Paywall");
   const BotVerdict verdict = BotQuarantine::intercept(state, DEMO_BOT_USER_AGENT, DEMO_BOT_IP);
   const auto recorded = state.quarantine_table.find(DEMO_BOT_IP);
-  const bool held = verdict.quarantined && verdict.toll_rate == TOLL_RATE && verdict.ja4_fingerprint.starts_with("t13d") &&
-                    is_lower_hex(std::string_view(verdict.ja4_fingerprint).substr(4), 10) &&
-                    recorded != state.quarantine_table.end() &&
-                    recorded->second.ja4_fingerprint == verdict.ja4_fingerprint;
+  const bool held =
+      verdict.quarantined && verdict.toll_rate == TOLL_RATE && verdict.ja4_fingerprint.starts_with("t13d") &&
+      is_lower_hex(std::string_view(verdict.ja4_fingerprint).substr(4), 10) &&
+      recorded != state.quarantine_table.end() && recorded->second.ja4_fingerprint == verdict.ja4_fingerprint;
   std::string& out = t.text();
   out += t.verdict(held);
   out += "AI Bot intercepted! JA4: ";
@@ -111,8 +111,8 @@ void shield_step(Transcript& t, const EngineState& state) {
 void push_switch_step(Transcript& t, const EngineState& state) {
   t.step(4, "QM9", "Million-Connection Epoll/IOCP WebSocket Push Switch");
   const PushSwitchStats stats = push_switch_stats(state);
-  const bool held =
-      stats.active_connections == INITIAL_ACTIVE_CONNECTIONS && stats.ram_footprint_mb == 3840.0 && stats.p99_dispatch_latency_ms == 1.15;
+  const bool held = stats.active_connections == INITIAL_ACTIVE_CONNECTIONS && stats.ram_footprint_mb == 3840.0 &&
+                    stats.p99_dispatch_latency_ms == 1.15;
   std::string& out = t.text();
   out += t.verdict(held);
   out += "Active Connections: ";
@@ -140,7 +140,8 @@ void splice_step(Transcript& t) {
 void access_log_step(Transcript& t, EngineState& state, std::string_view pepper) {
   t.step(6, "QM12", "Zero-Leak DPDP / GDPR Anonymized Access Log Vault");
   const std::size_t logged_before = state.access_log.size();
-  const AccessLogEntry entry = log_access(state, DEMO_CLIENT_IP, "POST", "/checkout/pay", 200, 1.4, pepper, system_utc_now());
+  const AccessLogEntry entry =
+      log_access(state, DEMO_CLIENT_IP, "POST", "/checkout/pay", 200, 1.4, pepper, system_utc_now());
   const bool held = is_lower_hex(entry.ip_hash, 16) && is_lower_hex(entry.merkle_hash, 64) &&
                     state.access_log.size() == logged_before + 1 &&
                     state.access_log.back().merkle_hash == entry.merkle_hash;
@@ -173,9 +174,8 @@ void segmenter_step(Transcript& t, EngineState& state) {
   t.step(8, "QP2", "Instant Video Streaming HLS / DASH Segmenter on HTTP/3");
   const StreamPlaylist playlist = segment_stream(state, DEMO_STREAM_ID, DEMO_STREAM_SECONDS);
   const auto registered = state.streams.find(DEMO_STREAM_ID);
-  const bool held =
-      playlist.total_chunks == DEMO_STREAM_CHUNKS && registered != state.streams.end() &&
-      registered->second.total_chunks == DEMO_STREAM_CHUNKS;
+  const bool held = playlist.total_chunks == DEMO_STREAM_CHUNKS && registered != state.streams.end() &&
+                    registered->second.total_chunks == DEMO_STREAM_CHUNKS;
   std::string& out = t.text();
   out += t.verdict(held);
   out += "Video segmented into ";
