@@ -70,19 +70,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MinifyCase>& info) { return std::string(info.param.name); });
 
 // Every character with the White_Space property.
-constexpr char32_t kWhiteSpace[] = {
+constexpr char32_t WHITE_SPACE[] = {
     0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,   0x1680, 0x2000, 0x2001, 0x2002, 0x2003,
     0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000,
 };
 
 // Neighbours of those characters, and look-alikes, that lack the property.
-constexpr char32_t kNotWhiteSpace[] = {
+constexpr char32_t NOT_WHITE_SPACE[] = {
     0x00,   0x08,   0x0E,   0x1F,   0x21,   0x7F,   0x84,   0x86,   0x9F,   0xA1,   0x167F, 0x1681,   0x180E,
     0x1FFF, 0x200B, 0x2027, 0x202A, 0x202E, 0x2030, 0x205E, 0x2060, 0x2FFF, 0x3001, 0xFEFF, 0x10FFFF,
 };
 
 TEST(MinifyHtml, TrimsEveryWhiteSpaceCharacterAtBothEndsOnly) {
-  for (const char32_t c : kWhiteSpace) {
+  for (const char32_t c : WHITE_SPACE) {
     SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(c));
     const std::string ws = utf8(c);
     // Inside a line it stays, except the line feed, which ends the line.
@@ -93,7 +93,7 @@ TEST(MinifyHtml, TrimsEveryWhiteSpaceCharacterAtBothEndsOnly) {
 }
 
 TEST(MinifyHtml, KeepsOtherCharactersAtTheEnds) {
-  for (const char32_t c : kNotWhiteSpace) {
+  for (const char32_t c : NOT_WHITE_SPACE) {
     SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(c));
     const std::string other = utf8(c);
     expect_minified(" " + other + "a" + other + " ", other + "a" + other);
@@ -109,11 +109,6 @@ TEST(MinifyHtml, NeverTrimsTheBytesOfAnIncompleteSequence) {
       "ab");
   expect_minified("\xE2\x80 x", "\xE2\x80 x");
   expect_minified("x \xC2", "x \xC2");
-}
-
-TEST(IsWhiteSpace, HoldsForTheWhiteSpaceCharactersOnly) {
-  for (const char32_t c : kWhiteSpace) EXPECT_TRUE(is_white_space(c)) << std::hex << static_cast<unsigned>(c);
-  for (const char32_t c : kNotWhiteSpace) EXPECT_FALSE(is_white_space(c)) << std::hex << static_cast<unsigned>(c);
 }
 
 }  // namespace

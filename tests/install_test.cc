@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "process.h"
@@ -58,6 +59,11 @@ TEST(Install, PutsEveryFileInItsConventionalPlace) {
       "lib/cmake/talmaris/talmarisTargets.cmake",
   };
   for (const std::string& file : files) EXPECT_TRUE(std::filesystem::is_regular_file(prefix / file)) << file;
+  // The helpers the engines share are not part of the library's interface.
+  for (const std::string_view file : {"pattern_set.h", "lower_case.h", "sha256.h"}) {
+    EXPECT_FALSE(std::filesystem::exists(prefix / ("include/talmaris/" + std::string(file)))) << file;
+    EXPECT_FALSE(std::filesystem::exists(prefix / ("include/internal/" + std::string(file)))) << file;
+  }
   EXPECT_EQ(run_program(prefix / "bin/talmaris-vexholt", {"mcp"}).out, run_program(TALMARIS_BINARY, {"mcp"}).out);
 }
 

@@ -48,40 +48,6 @@ inline std::optional<std::string> find_on_path(const std::string& name) {
   return std::nullopt;
 }
 
-// A file in a fresh private directory, removed with the directory when the
-// object goes.
-class TempFile {
- public:
-  TempFile() {
-    std::string pattern = ::testing::TempDir() + "talmaris-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    directory_ = pattern;
-    path_ = directory_ + "/log";
-  }
-  ~TempFile() {
-    unlink(path_.c_str());
-    rmdir(directory_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  const std::string& path() const { return path_; }
-  // Returns the file's contents, or "" when it does not exist.
-  std::string read() const {
-    std::string text;
-    const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
-    char buffer[65536];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-    close(fd);
-    return text;
-  }
-
- private:
-  std::string directory_;
-  std::string path_;
-};
-
 // Options that differ from the defaults in one respect.
 inline RunOptions with_stdout(Stdout mode) {
   RunOptions options;
@@ -178,6 +144,14 @@ inline RunResult run_program(const std::string& binary, const std::vector<std::s
   waitpid(pid, &wait_status, 0);
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   return result;
+}
+
+// The built program, as CMake names it.
+inline const std::string BINARY = TALMARIS_BINARY;
+
+// Runs the built program with `args`.
+inline RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) {
+  return run_program(BINARY, args, options);
 }
 
 }  // namespace talmaris::testing

@@ -13,19 +13,12 @@
 #include <vector>
 
 #include "process.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TALMARIS_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TALMARIS_SANITIZED 1
-#endif
-#endif
+#include "temp_dir.h"
 
 namespace talmaris::testing {
 namespace {
 
-constexpr const char* kTraced =
+constexpr const char* TRACED =
     "trace=open,openat,openat2,creat,socket,socketpair,read,readv,pread64,preadv,preadv2,write,writev,pwrite64,"
     "pwritev,pwritev2";
 
@@ -38,7 +31,7 @@ struct Call {
 // Returns the calls of an strace -f log (the first line of a call that was
 // interrupted, "<unfinished ...>", still names it with its first arguments).
 std::vector<Call> calls_in(const std::string& log) {
-  static const std::regex kLine(R"(^[0-9]+ +([a-z0-9_]+)\((.*)$)");
+  static const std::regex LINE(R"(^[0-9]+ +([a-z0-9_]+)\((.*)$)");
   std::vector<Call> calls;
   std::size_t start = 0;
   while (start < log.size()) {
@@ -46,7 +39,7 @@ std::vector<Call> calls_in(const std::string& log) {
     if (end == std::string::npos) end = log.size();
     const std::string line = log.substr(start, end - start);
     std::smatch match;
-    if (std::regex_match(line, match, kLine)) calls.push_back({match[1], match[2]});
+    if (std::regex_match(line, match, LINE)) calls.push_back({match[1], match[2]});
     start = end + 1;
   }
   return calls;
@@ -55,9 +48,9 @@ std::vector<Call> calls_in(const std::string& log) {
 // True for the opens the dynamic loader makes to map shared libraries, which
 // only a dynamically linked build has (the shipped program is static).
 bool is_loader_open(const Call& call) {
-  static const std::regex kLibrary(
+  static const std::regex LIBRARY(
       R"re(^(AT_FDCWD, )?"(/etc/ld\.so\.cache|[^"]*\.so(\.[0-9]+)*)", O_RDONLY\|O_CLOEXEC\)?.*)re");
-  return std::regex_match(call.args, kLibrary);
+  return std::regex_match(call.args, LIBRARY);
 }
 
 struct TraceCase {
@@ -79,13 +72,14 @@ TEST_P(Trace, TouchesNothingButTheConsole) {
   if (!strace) GTEST_SKIP() << "strace is not installed";
   const auto& [run, peppered] = GetParam();
 
-  const TempFile log;
-  std::vector<std::string> args{"-f", "-qq", "-o", log.path(), "-e", kTraced, "--", TALMARIS_BINARY};
+  const TempDir directory;
+  const std::string log = directory / "log";
+  std::vector<std::string> args{"-f", "-qq", "-o", log, "-e", TRACED, "--", BINARY};
   args.insert(args.end(), run.args.begin(), run.args.end());
   RunOptions options{.stdout_mode = run.stdout_mode};
   if (peppered) options.pepper = "operator-secret";
   const RunResult result = run_program(*strace, args, options);
-  const std::string trace = log.read();
+  const std::string trace = read_file(log);
   ASSERT_EQ(result.status, run.status) << result.err << trace;
   const std::vector<Call> calls = calls_in(trace);
   ASSERT_FALSE(calls.empty()) << "strace recorded nothing: " << trace;

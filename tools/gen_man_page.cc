@@ -6,13 +6,11 @@
 // Writes talmaris-vexholt.1 into OUTPUT_DIRECTORY (which must exist). DATE
 // stands in the page's title line; the build passes the date of
 // SOURCE_DATE_EPOCH when set, so that the page is reproducible.
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -22,7 +20,7 @@
 #include "app.h"
 #include "cli.h"
 #include "doc_text.h"
-#include "talmaris/access_log_vault.h"
+#include "settings.h"
 #include "utf8.h"
 
 namespace {
@@ -61,48 +59,20 @@ const std::vector<Example>& examples() {
 
 // ---------------------------------------------------------------- examples
 
-// Restores standard output when a capture ends, however it ends.
-class StdoutRedirect {
- public:
-  explicit StdoutRedirect(int fd) : saved_(::dup(STDOUT_FILENO)) {
-    if (saved_ < 0 || ::dup2(fd, STDOUT_FILENO) < 0) throw std::runtime_error("cannot redirect standard output");
-  }
-  ~StdoutRedirect() {
-    ::dup2(saved_, STDOUT_FILENO);
-    ::close(saved_);
-  }
-  StdoutRedirect(const StdoutRedirect&) = delete;
-  StdoutRedirect& operator=(const StdoutRedirect&) = delete;
-
- private:
-  int saved_;
-};
-
 // Returns what the main routine prints on standard output for `words` (after
-// the program name). Throws when the run does not end with status 0. The one
-// place that runs the program: it captures standard output around the run.
+// the program name), with no settings: what a default installation prints.
+// Throws when the run does not end with status 0.
 std::string example_output(std::span<const std::string_view> words) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(std::tmpfile(), &std::fclose);
-  std::FILE* file = owned.get();
-  if (file == nullptr) throw std::runtime_error("cannot create a temporary file");
   std::vector<std::string_view> args{PROGRAM_NAME};
   args.insert(args.end(), words.begin(), words.end());
-  int status = 0;
-  {
-    const StdoutRedirect redirect(::fileno(file));
-    status = talmaris::run_main(args);
-  }
-  std::string out;
-  std::rewind(file);
-  char buffer[4096];
-  for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) out.append(buffer, n);
-  if (status != talmaris::kExitSuccess) {
+  talmaris::RunOutput output = talmaris::run_main(args, talmaris::Settings{});
+  if (output.status != talmaris::EXIT_STATUS_OK) {
     std::string message = "example '";
     message += words.empty() ? std::string_view{} : words[0];
-    message += "' ended with status " + std::to_string(status);
+    message += "' ended with status " + std::to_string(output.status);
     throw std::runtime_error(message);
   }
-  return out;
+  return std::move(output.standard_output);
 }
 
 // Returns `word` quoted for a POSIX shell where it needs quoting: single
@@ -194,7 +164,7 @@ std::string help_entry(const SubcommandDefinition& definition) {
 
 std::string manual_page(std::string_view version, std::string_view date) {
   const std::string program = roff(PROGRAM_NAME);
-  const std::string pepper = roff(talmaris::IP_PEPPER_VARIABLE);
+  const std::string pepper = roff(talmaris::IP_PEPPER_SETTING);
   std::string out;
   out += ".\\\" Generated from the program's command table; edit the generator, not this file.\n";
   out +=
@@ -272,7 +242,7 @@ std::string manual_page(std::string_view version, std::string_view date) {
 
   out += ".SH ENVIRONMENT\n.TP\n.B " + pepper + "\n";
   out +=
-      "The secret pepper of the access\\-log vault's client pseudonyms, read only when the vault runs (the "
+      "The secret pepper of the access\\-log vault's client pseudonyms, used only when the vault runs (the "
       "\\fBdemo\\fR command). When it is unset, a built\\-in default is used; operators should set their own, "
       "since anyone who knows the pepper can test guessed addresses against a pseudonym. "
       "A set but empty value is refused (status 1). The pepper is never printed.\n";
@@ -309,8 +279,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    // The examples show what a default installation prints.
-    ::unsetenv(talmaris::IP_PEPPER_VARIABLE);
     for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
       bool shown = false;
       for (const Example& example : examples()) shown = shown || example.words.front() == definition.name;

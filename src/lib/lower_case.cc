@@ -1,4 +1,4 @@
-#include "talmaris/lower_case.h"
+#include "internal/lower_case.h"
 
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>

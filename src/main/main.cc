@@ -1,5 +1,6 @@
 // Start-up: ready the console, build the runtime, run the main routine on it,
-// shut it down and end with the routine's status.
+// write what the routine produced, shut the runtime down and end with the
+// routine's status. This is the only place that writes a run's output.
 #include <malloc.h>
 
 #include <exception>
@@ -17,7 +18,15 @@
 namespace {
 
 void report_fatal(std::string_view program, std::string_view message) {
-  talmaris::print_error(std::string(program) + ": " + std::string(message) + "\n");
+  talmaris::print_error(talmaris::fatal_message(program, message));
+}
+
+// Writes a run's output: its standard output in one locked write, then its
+// diagnostics. Throws OutputError when standard output cannot be written.
+int write_run_output(const talmaris::RunOutput& output) {
+  if (!output.standard_output.empty()) talmaris::print(output.standard_output);
+  if (!output.standard_error.empty()) talmaris::print_error(output.standard_error);
+  return output.status;
 }
 
 }  // namespace
@@ -38,18 +47,18 @@ int main(int argc, char** argv) {
     runtime.emplace(talmaris::logical_processors());
   } catch (const std::exception& error) {
     report_fatal(program, std::string("Failed building the Runtime: ") + error.what());
-    return talmaris::kExitFatal;
+    return talmaris::EXIT_STATUS_FATAL;
   }
 
   const int status = runtime->block_on([&] {
     try {
-      return talmaris::run_main(args);
+      return write_run_output(talmaris::run_main(args, talmaris::read_settings()));
     } catch (const std::bad_alloc&) {
       report_fatal(program, "out of memory");
     } catch (const std::exception& error) {
       report_fatal(program, error.what());
     }
-    return talmaris::kExitFatal;
+    return talmaris::EXIT_STATUS_FATAL;
   });
   runtime.reset();
   return status;
