@@ -1,7 +1,8 @@
 // Traces whole runs with strace -f and checks that a run touches nothing but
 // its console streams: no file opened (but /dev/null, put on a closed
 // standard output), no socket created, standard input never read, nothing
-// written anywhere but standard output and error. Each subcommand, the
+// written anywhere but standard output and error; and that it starts no
+// thread or process, since the main routine is the runtime's only task. Each subcommand, the
 // greeting, help pages and a usage error are traced with TALMARIS_IP_PEPPER
 // unset and set. Skipped when strace is not installed, and in sanitizer
 // builds, whose runtime reads /proc files of its own.
@@ -27,7 +28,7 @@ namespace {
 
 constexpr const char* kTraced =
     "trace=open,openat,openat2,creat,socket,socketpair,read,readv,pread64,preadv,preadv2,write,writev,pwrite64,"
-    "pwritev,pwritev2";
+    "pwritev,pwritev2,clone,clone3,fork,vfork";
 
 // One traced system call: its name and the text of its arguments.
 struct Call {
@@ -99,6 +100,8 @@ TEST_P(Trace, TouchesNothingButTheConsole) {
         continue;
       }
       EXPECT_TRUE(is_loader_open(call)) << "opened a file: " << line;
+    } else if (call.name.starts_with("clone") || call.name.ends_with("fork")) {
+      ADD_FAILURE() << "started a thread or process: " << line;
     } else if (call.name == "socket" || call.name == "socketpair") {
       ADD_FAILURE() << "created a socket: " << line;
     } else if (call.name.starts_with("read") || call.name.starts_with("pread")) {
