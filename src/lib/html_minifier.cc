@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstring>
-#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -69,76 +68,134 @@ std::string_view trim(const char* begin, const char* end) {
   return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
-// Returns a mask of the line feeds among the 64 bytes at `at`: bit i for
-// byte i.
-std::uint64_t feed_mask(const char* at) {
+// The bytes of a 64-byte block, as masks (bit i for byte i): its line feeds,
+// and its bytes other than ASCII white space (U+0009 to U+000D, U+0020).
+struct BlockMasks {
+  std::uint64_t feeds;
+  std::uint64_t non_blank;
+};
+
+BlockMasks block_masks(const char* at) {
 #ifdef __SSE2__
-  const __m128i feed = _mm_set1_epi8('\n');
-  std::uint64_t mask = 0;
+  std::uint64_t feeds = 0;
+  std::uint64_t blank = 0;
   for (std::size_t k = 0; k < 4; ++k) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
-    const auto found = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
-    mask |= std::uint64_t{found} << (16 * k);
+    const __m128i feed = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
+    const __m128i space = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+    const __m128i from_tab = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));  // U+0009 to U+000D become 0 to 4
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(from_tab, _mm_set1_epi8(4)), from_tab);
+    feeds |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(feed))} << (16 * k);
+    blank |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_or_si128(space, control)))} << (16 * k);
   }
-  return mask;
+  return {feeds, ~blank};
 #else
-  std::uint64_t mask = 0;
-  for (int i = 0; i < 64; ++i) mask |= std::uint64_t{at[i] == '\n'} << i;
-  return mask;
+  BlockMasks masks{0, 0};
+  for (std::size_t i = 0; i < 64; ++i) {
+    const auto c = static_cast<unsigned char>(at[i]);
+    masks.feeds |= std::uint64_t{c == '\n'} << i;
+    masks.non_blank |= std::uint64_t{!is_ascii_white_space(c)} << i;
+  }
+  return masks;
 #endif
+}
+
+// Calls `kept` with every line of `html` left non-empty by trimming, in
+// order, as a view into `html`. A carriage return before a feed goes with the
+// line; trimming removes it anyway, since U+000D is White_Space.
+//
+// The input is read 64 bytes at a time as masks; a line's first and last
+// bytes other than ASCII white space come from the masks, without a loop per
+// line. Only a line that begins or ends in a byte outside ASCII, which may
+// belong to a White_Space character, is trimmed byte by byte.
+template <typename Kept>
+void for_each_kept_line(std::string_view html, Kept&& kept) {
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  const char* const text = html.data();
+  const std::size_t size = html.size();
+  std::size_t line_start = 0;
+  std::size_t first = kNone;  // the line's first and last non-blank bytes so far
+  std::size_t last = kNone;
+  const auto end_line = [&](std::size_t end) {
+    if (first == kNone) return;
+    if (static_cast<unsigned char>(text[first]) < 0x80 && static_cast<unsigned char>(text[last]) < 0x80) {
+      kept(std::string_view(text + first, last + 1 - first));
+    } else if (const std::string_view line = trim(text + line_start, text + end); !line.empty()) {
+      kept(line);
+    }
+  };
+  const auto note = [&](std::size_t base, std::uint64_t non_blank) {
+    if (non_blank == 0) return;
+    if (first == kNone) first = base + static_cast<std::size_t>(std::countr_zero(non_blank));
+    last = base + 63 - static_cast<std::size_t>(std::countl_zero(non_blank));
+  };
+  const auto scan = [&](std::size_t base, BlockMasks masks) {
+    std::uint64_t rest = ~std::uint64_t{0};  // the bits not yet given to a line
+    for (std::uint64_t feeds = masks.feeds; feeds != 0; feeds &= feeds - 1) {
+      const auto feed = static_cast<unsigned>(std::countr_zero(feeds));
+      note(base, masks.non_blank & rest & ((std::uint64_t{1} << feed) - 1));
+      end_line(base + feed);
+      first = kNone;
+      line_start = base + feed + 1;
+      rest = ~((std::uint64_t{2} << feed) - 1);  // 0 after a feed in bit 63
+    }
+    note(base, masks.non_blank & rest);
+  };
+
+  std::size_t base = 0;
+  for (; base + 64 <= size; base += 64) scan(base, block_masks(text + base));
+  if (base < size) {
+    // The last bytes, padded to a block; the padding belongs to no line.
+    char tail[64] = {};
+    std::memcpy(tail, text + base, size - base);
+    BlockMasks masks = block_masks(tail);
+    const std::uint64_t inside = (std::uint64_t{1} << (size - base)) - 1;
+    masks.feeds &= inside;
+    masks.non_blank &= inside;
+    scan(base, masks);
+  }
+  if (line_start < size) end_line(size);
+}
+
+// Copies `length` bytes from `from` to `to`. Short copies are one or two
+// fixed 16-byte moves when both sides have room for them: the bytes written
+// past `length` are overwritten by what the caller writes next.
+void copy_line(char* to, std::size_t to_room, const char* from, std::size_t from_room, std::size_t length) {
+  constexpr std::size_t kWide = 32;
+  if (length <= kWide && to_room >= kWide && from_room >= kWide) {
+    std::memcpy(to, from, 16);
+    if (length > 16) std::memcpy(to + 16, from + 16, 16);
+  } else {
+    std::memcpy(to, from, length);
+  }
 }
 
 }  // namespace
 
 MinifyResult minify_html(std::string_view html) {
-  // First the kept lines, as trimmed views into the input: line feeds are
-  // found 64 bytes at a time. A carriage return before a feed goes with the
-  // line; trimming removes it anyway, since U+000D is White_Space. Then the
-  // output, in one allocation of exactly its final size.
-  std::vector<std::string_view> kept;
+  // Two passes over the lines, without storing them: the first sums the
+  // output's size, so that it is allocated once at exactly that size, and the
+  // second copies the kept lines into it.
   std::size_t output_size = 0;
-  const auto keep = [&](const char* begin, const char* end) {
-    const std::string_view line = trim(begin, end);
-    if (line.empty()) return;
-    output_size += line.size() + (kept.empty() ? 0 : 1);
-    kept.push_back(line);
-  };
-  const char* const text = html.data();
-  const std::size_t size = html.size();
-  std::size_t line_start = 0;
-  std::size_t i = 0;
-  for (; i + 64 <= size; i += 64) {
-    for (std::uint64_t feeds = feed_mask(text + i); feeds != 0; feeds &= feeds - 1) {
-      const std::size_t feed = i + static_cast<std::size_t>(std::countr_zero(feeds));
-      keep(text + line_start, text + feed);
-      line_start = feed + 1;
-    }
-  }
-  for (; i < size; ++i) {
-    if (text[i] == '\n') {
-      keep(text + line_start, text + i);
-      line_start = i + 1;
-    }
-  }
-  if (line_start < size) keep(text + line_start, text + size);
+  std::size_t lines = 0;
+  for_each_kept_line(html, [&](std::string_view line) {
+    output_size += line.size();
+    ++lines;
+  });
+  if (lines > 1) output_size += lines - 1;
 
   MinifyResult result;
   result.minified.resize(output_size);
   char* const first = result.minified.data();
   char* const last = first + output_size;
-  const char* const input_end = text + size;
+  const char* const input_end = html.data() + html.size();
   char* out = first;
-  for (const std::string_view line : kept) {
+  for_each_kept_line(html, [&](std::string_view line) {
     if (out != first) *out++ = ' ';
-    // Most lines are short: a fixed 16-byte copy is one vector move, and the
-    // bytes it writes past the line are overwritten by the lines after it.
-    if (line.size() <= 16 && last - out >= 16 && input_end - line.data() >= 16) {
-      std::memcpy(out, line.data(), 16);
-    } else {
-      std::memcpy(out, line.data(), line.size());
-    }
+    copy_line(out, static_cast<std::size_t>(last - out), line.data(), static_cast<std::size_t>(input_end - line.data()),
+              line.size());
     out += line.size();
-  }
+  });
   result.input_size = html.size();
   result.minified_size = result.minified.size();
   return result;
