@@ -119,7 +119,7 @@ std::string line_of(std::size_t length) {
   return line;
 }
 
-// Kept lines on both sides of every fixed width the copy uses (16 and 32
+// Kept lines on both sides of the fixed widths a copy may use (16 and 32
 // bytes) and of the 64-byte blocks the input is read in, at every offset in a
 // block, in the middle of the text and at its very end (with and without a
 // final line feed), surrounded by ASCII or other White_Space.

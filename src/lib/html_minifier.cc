@@ -157,14 +157,14 @@ void for_each_kept_line(std::string_view html, Kept&& kept) {
   if (line_start < size) end_line(size);
 }
 
-// Copies `length` bytes from `from` to `to`. Short copies are one or two
-// fixed 16-byte moves when both sides have room for them: the bytes written
-// past `length` are overwritten by what the caller writes next.
+// Copies `length` bytes from `from` to `to`. A short copy is one fixed
+// 32-byte move, without a branch on its length, when both sides have room for
+// it: the bytes written past `length` are overwritten by what the caller
+// writes next.
 void copy_line(char* to, std::size_t to_room, const char* from, std::size_t from_room, std::size_t length) {
   constexpr std::size_t kWide = 32;
   if (length <= kWide && to_room >= kWide && from_room >= kWide) {
-    std::memcpy(to, from, 16);
-    if (length > 16) std::memcpy(to + 16, from + 16, 16);
+    std::memcpy(to, from, kWide);
   } else {
     std::memcpy(to, from, length);
   }
