@@ -100,27 +100,42 @@ BlockMasks block_masks(const char* at) {
 #endif
 }
 
+// Whether `byte` may be the first byte of a White_Space character outside
+// ASCII: the lead byte of U+0085, U+00A0, U+1680, U+2000 to U+205F or U+3000.
+bool may_begin_white_space(unsigned char byte) {
+  return byte == 0xc2 || byte == 0xe1 || byte == 0xe2 || byte == 0xe3;
+}
+
+// Whether `byte` may be the last byte of a White_Space character outside
+// ASCII (see leading_white_space).
+bool may_end_white_space(unsigned char byte) {
+  return (byte >= 0x80 && byte <= 0x8a) || byte == 0x9f || byte == 0xa0 || byte == 0xa8 || byte == 0xa9 ||
+         byte == 0xaf;
+}
+
 // Calls `kept` with every line of `html` left non-empty by trimming, in
 // order, as a view into `html`. A carriage return before a feed goes with the
 // line; trimming removes it anyway, since U+000D is White_Space.
 //
 // The input is read 64 bytes at a time as masks; a line's first and last
 // bytes other than ASCII white space come from the masks, without a loop per
-// line. Only a line that begins or ends in a byte outside ASCII, which may
-// belong to a White_Space character, is trimmed byte by byte.
+// line. Only a line that begins or ends in a byte that may belong to a
+// White_Space character outside ASCII is trimmed further, byte by byte.
 template <typename Kept>
 void for_each_kept_line(std::string_view html, Kept&& kept) {
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   const char* const text = html.data();
   const std::size_t size = html.size();
-  std::size_t line_start = 0;
   std::size_t first = kNone;  // the line's first and last non-blank bytes so far
   std::size_t last = kNone;
-  const auto end_line = [&](std::size_t end) {
+  const auto end_line = [&]() {
     if (first == kNone) return;
-    if (static_cast<unsigned char>(text[first]) < 0x80 && static_cast<unsigned char>(text[last]) < 0x80) {
+    // What lies outside [first, last] is ASCII white space already, so only
+    // the ends themselves may still be trimmed.
+    if (!may_begin_white_space(static_cast<unsigned char>(text[first])) &&
+        !may_end_white_space(static_cast<unsigned char>(text[last]))) {
       kept(std::string_view(text + first, last + 1 - first));
-    } else if (const std::string_view line = trim(text + line_start, text + end); !line.empty()) {
+    } else if (const std::string_view line = trim(text + first, text + last + 1); !line.empty()) {
       kept(line);
     }
   };
@@ -134,9 +149,8 @@ void for_each_kept_line(std::string_view html, Kept&& kept) {
     for (std::uint64_t feeds = masks.feeds; feeds != 0; feeds &= feeds - 1) {
       const auto feed = static_cast<unsigned>(std::countr_zero(feeds));
       note(base, masks.non_blank & rest & ((std::uint64_t{1} << feed) - 1));
-      end_line(base + feed);
+      end_line();
       first = kNone;
-      line_start = base + feed + 1;
       rest = ~((std::uint64_t{2} << feed) - 1);  // 0 after a feed in bit 63
     }
     note(base, masks.non_blank & rest);
@@ -154,7 +168,7 @@ void for_each_kept_line(std::string_view html, Kept&& kept) {
     masks.non_blank &= inside;
     scan(base, masks);
   }
-  if (line_start < size) end_line(size);
+  end_line();
 }
 
 // Copies `length` bytes from `from` to `to`. A short copy is one fixed
