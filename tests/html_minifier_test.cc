@@ -131,8 +131,8 @@ TEST(MinifyHtml, KeepsLinesOfEveryLengthAroundTheCopyWidthsWhole) {
       for (std::size_t offset = 0; offset < 64; ++offset) {
         SCOPED_TRACE(testing::Message() << "length " << length << ", offset " << offset << ", pad " << pad.size());
         const std::string before = filler + filler + std::string(offset, 'x') + "\n";
-        const std::string kept_before = "<li>filler line</li> <li>filler line</li>" +
-                                        std::string(offset > 0 ? " " : "") + std::string(offset, 'x');
+        const std::string kept_before =
+            "<li>filler line</li> <li>filler line</li>" + std::string(offset > 0 ? " " : "") + std::string(offset, 'x');
         // In the middle, then last with and without a line feed.
         expect_minified(before + pad + line + pad + "\n" + filler + filler,
                         kept_before + " " + line + " <li>filler line</li> <li>filler line</li>");

@@ -102,15 +102,12 @@ BlockMasks block_masks(const char* at) {
 
 // Whether `byte` may be the first byte of a White_Space character outside
 // ASCII: the lead byte of U+0085, U+00A0, U+1680, U+2000 to U+205F or U+3000.
-bool may_begin_white_space(unsigned char byte) {
-  return byte == 0xc2 || byte == 0xe1 || byte == 0xe2 || byte == 0xe3;
-}
+bool may_begin_white_space(unsigned char byte) { return byte == 0xc2 || byte == 0xe1 || byte == 0xe2 || byte == 0xe3; }
 
 // Whether `byte` may be the last byte of a White_Space character outside
 // ASCII (see leading_white_space).
 bool may_end_white_space(unsigned char byte) {
-  return (byte >= 0x80 && byte <= 0x8a) || byte == 0x9f || byte == 0xa0 || byte == 0xa8 || byte == 0xa9 ||
-         byte == 0xaf;
+  return (byte >= 0x80 && byte <= 0x8a) || byte == 0x9f || byte == 0xa0 || byte == 0xa8 || byte == 0xa9 || byte == 0xaf;
 }
 
 // Calls `kept` with every line of `html` left non-empty by trimming, in
