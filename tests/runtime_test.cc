@@ -1,27 +1,27 @@
 #include "runtime.h"
 
-#include <dirent.h>
-
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <latch>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <thread>
 
 namespace talmaris {
 namespace {
 
 // Returns the number of threads in this process, or nothing where the
-// system does not list them.
+// system does not report it.
 std::optional<int> thread_count() {
-  DIR* tasks = ::opendir("/proc/self/task");
-  if (tasks == nullptr) return std::nullopt;
-  int count = 0;
-  while (const dirent* entry = ::readdir(tasks)) count += entry->d_name[0] != '.';
-  ::closedir(tasks);
-  return count;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Threads:")) return std::stoi(line.substr(8));
+  }
+  return std::nullopt;
 }
 
 TEST(Runtime, BuildingItStartsNoThread) {
@@ -74,6 +74,10 @@ TEST(Runtime, WorkersStartOnceAndTaskMaySpawnTasks) {
     }
   }
   if (before) {
+    // A joined thread may still be counted for a moment while the kernel
+    // finishes its exit.
+    for (int i = 0; i < 1000 && thread_count() != before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(thread_count(), before) << "the workers end with the runtime";
   }
 }
