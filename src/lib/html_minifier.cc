@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -68,145 +69,76 @@ std::string_view trim(const char* begin, const char* end) {
   return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
-// The bytes of a 64-byte block, as masks (bit i for byte i): its line feeds,
-// and its bytes other than ASCII white space (U+0009 to U+000D, U+0020).
-struct BlockMasks {
-  std::uint64_t feeds;
-  std::uint64_t non_blank;
-};
-
-BlockMasks block_masks(const char* at) {
+// Returns a mask of the line feeds among the 64 bytes at `at`: bit i for
+// byte i.
+std::uint64_t feed_mask(const char* at) {
 #ifdef __SSE2__
-  std::uint64_t feeds = 0;
-  std::uint64_t blank = 0;
+  const __m128i feed = _mm_set1_epi8('\n');
+  std::uint64_t mask = 0;
   for (std::size_t k = 0; k < 4; ++k) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
-    const __m128i feed = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
-    const __m128i space = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
-    const __m128i from_tab = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));  // U+0009 to U+000D become 0 to 4
-    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(from_tab, _mm_set1_epi8(4)), from_tab);
-    feeds |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(feed))} << (16 * k);
-    blank |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_or_si128(space, control)))} << (16 * k);
+    const auto found = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
+    mask |= std::uint64_t{found} << (16 * k);
   }
-  return {feeds, ~blank};
+  return mask;
 #else
-  BlockMasks masks{0, 0};
-  for (std::size_t i = 0; i < 64; ++i) {
-    const auto c = static_cast<unsigned char>(at[i]);
-    masks.feeds |= std::uint64_t{c == '\n'} << i;
-    masks.non_blank |= std::uint64_t{!is_ascii_white_space(c)} << i;
-  }
-  return masks;
+  std::uint64_t mask = 0;
+  for (int i = 0; i < 64; ++i) mask |= std::uint64_t{at[i] == '\n'} << i;
+  return mask;
 #endif
-}
-
-// Whether `byte` may be the first byte of a White_Space character outside
-// ASCII: the lead byte of U+0085, U+00A0, U+1680, U+2000 to U+205F or U+3000.
-bool may_begin_white_space(unsigned char byte) { return byte == 0xc2 || byte == 0xe1 || byte == 0xe2 || byte == 0xe3; }
-
-// Whether `byte` may be the last byte of a White_Space character outside
-// ASCII (see leading_white_space).
-bool may_end_white_space(unsigned char byte) {
-  return (byte >= 0x80 && byte <= 0x8a) || byte == 0x9f || byte == 0xa0 || byte == 0xa8 || byte == 0xa9 || byte == 0xaf;
-}
-
-// Calls `kept` with every line of `html` left non-empty by trimming, in
-// order, as a view into `html`. A carriage return before a feed goes with the
-// line; trimming removes it anyway, since U+000D is White_Space.
-//
-// The input is read 64 bytes at a time as masks; a line's first and last
-// bytes other than ASCII white space come from the masks, without a loop per
-// line. Only a line that begins or ends in a byte that may belong to a
-// White_Space character outside ASCII is trimmed further, byte by byte.
-template <typename Kept>
-void for_each_kept_line(std::string_view html, Kept&& kept) {
-  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  const char* const text = html.data();
-  const std::size_t size = html.size();
-  std::size_t first = kNone;  // the line's first and last non-blank bytes so far
-  std::size_t last = kNone;
-  const auto end_line = [&]() {
-    if (first == kNone) return;
-    // What lies outside [first, last] is ASCII white space already, so only
-    // the ends themselves may still be trimmed.
-    if (!may_begin_white_space(static_cast<unsigned char>(text[first])) &&
-        !may_end_white_space(static_cast<unsigned char>(text[last]))) {
-      kept(std::string_view(text + first, last + 1 - first));
-    } else if (const std::string_view line = trim(text + first, text + last + 1); !line.empty()) {
-      kept(line);
-    }
-  };
-  const auto note = [&](std::size_t base, std::uint64_t non_blank) {
-    if (non_blank == 0) return;
-    if (first == kNone) first = base + static_cast<std::size_t>(std::countr_zero(non_blank));
-    last = base + 63 - static_cast<std::size_t>(std::countl_zero(non_blank));
-  };
-  const auto scan = [&](std::size_t base, BlockMasks masks) {
-    std::uint64_t rest = ~std::uint64_t{0};  // the bits not yet given to a line
-    for (std::uint64_t feeds = masks.feeds; feeds != 0; feeds &= feeds - 1) {
-      const auto feed = static_cast<unsigned>(std::countr_zero(feeds));
-      note(base, masks.non_blank & rest & ((std::uint64_t{1} << feed) - 1));
-      end_line();
-      first = kNone;
-      rest = ~((std::uint64_t{2} << feed) - 1);  // 0 after a feed in bit 63
-    }
-    note(base, masks.non_blank & rest);
-  };
-
-  std::size_t base = 0;
-  for (; base + 64 <= size; base += 64) scan(base, block_masks(text + base));
-  if (base < size) {
-    // The last bytes, padded to a block; the padding belongs to no line.
-    char tail[64] = {};
-    std::memcpy(tail, text + base, size - base);
-    BlockMasks masks = block_masks(tail);
-    const std::uint64_t inside = (std::uint64_t{1} << (size - base)) - 1;
-    masks.feeds &= inside;
-    masks.non_blank &= inside;
-    scan(base, masks);
-  }
-  end_line();
-}
-
-// Copies `length` bytes from `from` to `to`. A short copy is one fixed
-// 32-byte move, without a branch on its length, when both sides have room for
-// it: the bytes written past `length` are overwritten by what the caller
-// writes next.
-void copy_line(char* to, std::size_t to_room, const char* from, std::size_t from_room, std::size_t length) {
-  constexpr std::size_t kWide = 32;
-  if (length <= kWide && to_room >= kWide && from_room >= kWide) {
-    std::memcpy(to, from, kWide);
-  } else {
-    std::memcpy(to, from, length);
-  }
 }
 
 }  // namespace
 
 MinifyResult minify_html(std::string_view html) {
-  // Two passes over the lines, without storing them: the first sums the
-  // output's size, so that it is allocated once at exactly that size, and the
-  // second copies the kept lines into it.
+  // First the kept lines, as trimmed views into the input: line feeds are
+  // found 64 bytes at a time. A carriage return before a feed goes with the
+  // line; trimming removes it anyway, since U+000D is White_Space. Then the
+  // output, in one allocation of exactly its final size.
+  std::vector<std::string_view> kept;
   std::size_t output_size = 0;
-  std::size_t lines = 0;
-  for_each_kept_line(html, [&](std::string_view line) {
-    output_size += line.size();
-    ++lines;
-  });
-  if (lines > 1) output_size += lines - 1;
+  const auto keep = [&](const char* begin, const char* end) {
+    const std::string_view line = trim(begin, end);
+    if (line.empty()) return;
+    output_size += line.size() + (kept.empty() ? 0 : 1);
+    kept.push_back(line);
+  };
+  const char* const text = html.data();
+  const std::size_t size = html.size();
+  std::size_t line_start = 0;
+  std::size_t i = 0;
+  for (; i + 64 <= size; i += 64) {
+    for (std::uint64_t feeds = feed_mask(text + i); feeds != 0; feeds &= feeds - 1) {
+      const std::size_t feed = i + static_cast<std::size_t>(std::countr_zero(feeds));
+      keep(text + line_start, text + feed);
+      line_start = feed + 1;
+    }
+  }
+  for (; i < size; ++i) {
+    if (text[i] == '\n') {
+      keep(text + line_start, text + i);
+      line_start = i + 1;
+    }
+  }
+  if (line_start < size) keep(text + line_start, text + size);
 
   MinifyResult result;
   result.minified.resize(output_size);
   char* const first = result.minified.data();
   char* const last = first + output_size;
-  const char* const input_end = html.data() + html.size();
+  const char* const input_end = text + size;
   char* out = first;
-  for_each_kept_line(html, [&](std::string_view line) {
+  for (const std::string_view line : kept) {
     if (out != first) *out++ = ' ';
-    copy_line(out, static_cast<std::size_t>(last - out), line.data(), static_cast<std::size_t>(input_end - line.data()),
-              line.size());
+    // Most lines are short: a fixed 16-byte copy is one vector move, and the
+    // bytes it writes past the line are overwritten by the lines after it.
+    if (line.size() <= 16 && last - out >= 16 && input_end - line.data() >= 16) {
+      std::memcpy(out, line.data(), 16);
+    } else {
+      std::memcpy(out, line.data(), line.size());
+    }
     out += line.size();
-  });
+  }
   result.input_size = html.size();
   result.minified_size = result.minified.size();
   return result;
