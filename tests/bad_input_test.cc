@@ -194,12 +194,22 @@ TEST(LongArgument, MinifyCompactsAWholeText) {
             "[DYNAMIC HTML MINIFIER] 131071 bytes -> 90743 bytes (30.8% reduction)\nOutput:\n" + minified + "\n");
 }
 
+TEST(LongArgument, DiagnosticEchoesOnlyTheWordsFirstCharacters) {
+  const std::string payload = std::string(kLongest - 1, 'a') + "\xff";
+  const RunResult result = run({"waf", "-p", payload});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "error: invalid UTF-8 in value '" + std::string(64, 'a') +
+                            "...' for '--payload <PAYLOAD>'\n\n" + kWafUsage + "\n" + kMoreInformation);
+}
+
 // --- Ill-formed UTF-8 ---------------------------------------------------------
 
 struct TextOption {
   std::string subcommand;
   std::string short_name;
   std::string long_name;
+  std::string value_name;
 
   friend void PrintTo(const TextOption& option, std::ostream* out) {
     *out << option.subcommand << ' ' << option.long_name;
@@ -215,8 +225,12 @@ struct IllFormed {
 };
 
 const std::vector<TextOption> kTextOptions = {
-    {"waf", "-p", "--payload"},   {"waf", "-u", "--user-agent"}, {"quarantine", "-u", "--user-agent"},
-    {"quarantine", "-i", "--ip"}, {"stream", "-i", "--id"},      {"minify", "-h", "--html"},
+    {"waf", "-p", "--payload", "PAYLOAD"},
+    {"waf", "-u", "--user-agent", "USER_AGENT"},
+    {"quarantine", "-u", "--user-agent", "USER_AGENT"},
+    {"quarantine", "-i", "--ip", "IP"},
+    {"stream", "-i", "--id", "ID"},
+    {"minify", "-h", "--html", "HTML"},
 };
 
 const std::vector<IllFormed> kIllFormed = {
@@ -238,10 +252,11 @@ class InvalidUtf8 : public ::testing::TestWithParam<std::tuple<TextOption, IllFo
 TEST_P(InvalidUtf8, IsAUsageErrorNamingTheArgument) {
   const auto& [option, value] = GetParam();
   // As a separate word, and attached to the long name.
-  expect_usage_error(run({option.subcommand, option.short_name, value.bytes}),
-                     "error: invalid UTF-8 in argument '" + value.shown + "'", kTopUsage);
-  expect_usage_error(run({option.subcommand, option.long_name + "=" + value.bytes}),
-                     "error: invalid UTF-8 in argument '" + option.long_name + "=" + value.shown + "'", kTopUsage);
+  const std::string error_line =
+      "error: invalid UTF-8 in value '" + value.shown + "' for '" + option.long_name + " <" + option.value_name + ">'";
+  const std::string usage_line = "Usage: talmaris-vexholt " + option.subcommand + " [OPTIONS]";
+  expect_usage_error(run({option.subcommand, option.short_name, value.bytes}), error_line, usage_line);
+  expect_usage_error(run({option.subcommand, option.long_name + "=" + value.bytes}), error_line, usage_line);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTextOption, InvalidUtf8,

@@ -120,10 +120,10 @@ const std::vector<std::string> kCommands = {"status", "waf",    "quarantine", "e
                                             "stream", "minify", "demo",       "mcp",  "help"};
 
 // Returns every spelling of every option of `definition` and of its help request.
-std::vector<std::string> option_words(const cli::SubcommandSpec& definition) {
+std::vector<std::string> option_words(const cli::SubcommandDefinition& definition) {
   std::vector<std::string> words{"--help"};
   bool short_help = true;
-  for (const cli::OptionSpec& option : definition.options) {
+  for (const cli::OptionDefinition& option : definition.options) {
     words.push_back(std::string{'-', option.short_name});
     words.push_back("--" + std::string(option.long_name));
     short_help = short_help && option.short_name != 'h';
@@ -159,7 +159,7 @@ TEST_P(Completion, OffersTheSubcommandsAfterHelp) {
 
 TEST_P(Completion, OffersEachSubcommandsOptions) {
   std::vector<std::string> lines;
-  for (const cli::SubcommandSpec& definition : cli::subcommands())
+  for (const cli::SubcommandDefinition& definition : cli::subcommands())
     lines.push_back("talmaris-vexholt " + std::string(definition.name) + " -");
   lines.emplace_back("talmaris-vexholt minify -");
   const std::vector<std::vector<std::string>> offered = complete_lines(GetParam(), lines);

@@ -373,8 +373,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--version"}, "error: unexpected argument '--version' found", kTopUsage},
         UsageCase{{"-V"}, "error: unexpected argument '-V' found", kTopUsage},
         UsageCase{{"help", "nope"}, "error: unrecognized subcommand 'nope'", kTopUsage},
-        UsageCase{{"waf", "\xff"}, "error: invalid UTF-8 in argument '\\xff'", kTopUsage},
-        UsageCase{{"waf", "-p", "\xc0\xaf"}, "error: invalid UTF-8 in argument '\\xc0\\xaf'", kTopUsage},
+        UsageCase{{"waf", "\xff"}, "error: invalid UTF-8 in argument '\\xff'", "Usage: talmaris-vexholt waf [OPTIONS]"},
+        UsageCase{{"waf", "-p", "\xc0\xaf"},
+                  "error: invalid UTF-8 in value '\\xc0\\xaf' for '--payload <PAYLOAD>'",
+                  "Usage: talmaris-vexholt waf [OPTIONS]"},
         UsageCase{{"waf", "-p", "a\nb", "-q"},
                   "error: unexpected argument '-q' found",
                   "Usage: talmaris-vexholt waf [OPTIONS]"}));

@@ -1,5 +1,6 @@
 #include "utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace talmaris {
@@ -104,6 +105,15 @@ std::string escape_controls(std::string_view text) {
     text.remove_prefix(length);
   }
   return out;
+}
+
+std::string_view leading_characters(std::string_view text, std::size_t count) {
+  std::size_t end = 0;
+  for (; count > 0 && end < text.size(); --count) {
+    char32_t code_point = 0;
+    end += std::max<std::size_t>(decode(text.substr(end), code_point), 1);
+  }
+  return text.substr(0, end);
 }
 
 }  // namespace talmaris
