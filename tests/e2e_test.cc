@@ -60,19 +60,19 @@ TEST(Mcp, EndsAtOnceWithStdinOpen) {
 }
 
 TEST(Output, ClosedStdoutIsDiscardedAndTheRunSucceeds) {
-  const RunResult result = run({"demo"}, with_stdout(Stdout::kClosed));
+  const RunResult result = run({"demo"}, with_stdout(Stdout::CLOSED));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
 }
 
 TEST(Output, FullDeviceIsAFatalStopNamingStdout) {
-  const RunResult result = run({"status"}, with_stdout(Stdout::kDevFull));
+  const RunResult result = run({"status"}, with_stdout(Stdout::DEV_FULL));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "talmaris-vexholt: cannot write to standard output: No space left on device\n");
 }
 
 TEST(Output, BrokenPipeIsAFatalStopNamingStdout) {
-  const RunResult result = run({"waf"}, with_stdout(Stdout::kBrokenPipe));
+  const RunResult result = run({"waf"}, with_stdout(Stdout::BROKEN_PIPE));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "talmaris-vexholt: cannot write to standard output: Broken pipe\n");
 }

@@ -111,5 +111,40 @@ TEST(MinifyHtml, NeverTrimsTheBytesOfAnIncompleteSequence) {
   expect_minified("x \xC2", "x \xC2");
 }
 
+// Returns a kept line of exactly `length` bytes, different at every byte.
+std::string line_of(std::size_t length) {
+  std::string line = "<p>";
+  while (line.size() < length) line += static_cast<char>('a' + line.size() % 26);
+  line.resize(length);
+  return line;
+}
+
+// Kept lines on both sides of the fixed widths a copy may use (16 and 32
+// bytes) and of the 64-byte blocks the input is read in, at every offset in a
+// block, in the middle of the text and at its very end (with and without a
+// final line feed), surrounded by ASCII or other White_Space.
+TEST(MinifyHtml, KeepsLinesOfEveryLengthAroundTheCopyWidthsWhole) {
+  const std::string filler = "  <li>filler line</li>\n";
+  for (const std::string pad : {" \t", "\xE3\x80\x80 "}) {
+    for (const std::size_t length : {1U, 2U, 15U, 16U, 17U, 31U, 32U, 33U, 63U, 64U, 65U}) {
+      const std::string line = line_of(length);
+      for (std::size_t offset = 0; offset < 64; ++offset) {
+        SCOPED_TRACE(testing::Message() << "length " << length << ", offset " << offset << ", pad " << pad.size());
+        const std::string before = filler + filler + std::string(offset, 'x') + "\n";
+        const std::string kept_before =
+            "<li>filler line</li> <li>filler line</li>" + std::string(offset > 0 ? " " : "") + std::string(offset, 'x');
+        // In the middle, then last with and without a line feed.
+        expect_minified(before + pad + line + pad + "\n" + filler + filler,
+                        kept_before + " " + line + " <li>filler line</li> <li>filler line</li>");
+        expect_minified(before + pad + line + pad + "\n", kept_before + " " + line);
+        expect_minified(before + pad + line, kept_before + " " + line);
+        // Alone, and first.
+        expect_minified(pad + line + pad, line);
+        expect_minified(line + "\n" + filler, line + " <li>filler line</li>");
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace talmaris

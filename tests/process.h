@@ -23,10 +23,10 @@ extern char** environ;
 namespace talmaris::testing {
 
 // Where the child's standard output goes.
-enum class Stdout { kPipe, kClosed, kDevFull, kBrokenPipe };
+enum class Stdout { PIPE, CLOSED, DEV_FULL, BROKEN_PIPE };
 
 struct RunOptions {
-  Stdout stdout_mode = Stdout::kPipe;
+  Stdout stdout_mode = Stdout::PIPE;
   std::optional<std::string> pepper{};  // TALMARIS_IP_PEPPER; unset when absent
   bool keep_stdin_open = false;         // a pipe nobody writes to, instead of /dev/null
   std::optional<std::string> argv0{};   // the name the program is run under; the binary's path when absent
@@ -83,16 +83,16 @@ inline RunResult run_program(const std::string& binary, const std::vector<std::s
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   }
   switch (options.stdout_mode) {
-    case Stdout::kPipe:
-    case Stdout::kBrokenPipe: posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1); break;
-    case Stdout::kClosed: posix_spawn_file_actions_addclose(&actions, 1); break;
-    case Stdout::kDevFull: posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0); break;
+    case Stdout::PIPE:
+    case Stdout::BROKEN_PIPE: posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1); break;
+    case Stdout::CLOSED: posix_spawn_file_actions_addclose(&actions, 1); break;
+    case Stdout::DEV_FULL: posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0); break;
   }
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
   for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], in_pipe[0], in_pipe[1]}) {
     posix_spawn_file_actions_addclose(&actions, fd);
   }
-  if (options.stdout_mode == Stdout::kBrokenPipe) close(out_pipe[0]);  // the reader is gone before the run
+  if (options.stdout_mode == Stdout::BROKEN_PIPE) close(out_pipe[0]);  // the reader is gone before the run
 
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -119,7 +119,7 @@ inline RunResult run_program(const std::string& binary, const std::vector<std::s
 
   RunResult result;
   std::vector<pollfd> fds;
-  if (options.stdout_mode != Stdout::kBrokenPipe) fds.push_back({out_pipe[0], POLLIN, 0});
+  if (options.stdout_mode != Stdout::BROKEN_PIPE) fds.push_back({out_pipe[0], POLLIN, 0});
   fds.push_back({err_pipe[0], POLLIN, 0});
   while (!fds.empty()) {
     poll(fds.data(), fds.size(), -1);

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         MemcheckCase{"Demo", {"demo"}, 0, {}}, MemcheckCase{"DemoPeppered", {"demo"}, 0, {.pepper = "operator-secret"}},
         MemcheckCase{"Mcp", {"mcp"}, 0, {}}, MemcheckCase{"Help", {"help", "minify"}, 0, {}},
         MemcheckCase{"UsageError", {"qua"}, 2, {}}, MemcheckCase{"EmptyPepperFatal", {"demo"}, 1, {.pepper = ""}},
-        MemcheckCase{"BrokenPipeFatal", {"waf"}, 1, {.stdout_mode = Stdout::kBrokenPipe}}),
+        MemcheckCase{"BrokenPipeFatal", {"waf"}, 1, {.stdout_mode = Stdout::BROKEN_PIPE}}),
     [](const ::testing::TestParamInfo<MemcheckCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -42,17 +42,24 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv, argv + argc);
   const std::string program = talmaris::cli::display_program_name(args.empty() ? std::string_view{} : args[0]);
 
+  // The runtime starts its workers when first handed work; a failure to
+  // start one is the same fatal stop as a failure to build it, reported then.
+  const auto report_runtime_failure = [&](const std::exception& error) {
+    report_fatal(program, std::string("Failed building the Runtime: ") + error.what());
+  };
   std::optional<talmaris::Runtime> runtime;
   try {
     runtime.emplace(talmaris::logical_processors());
   } catch (const std::exception& error) {
-    report_fatal(program, std::string("Failed building the Runtime: ") + error.what());
+    report_runtime_failure(error);
     return talmaris::EXIT_STATUS_FATAL;
   }
 
   const int status = runtime->block_on([&] {
     try {
       return write_run_output(talmaris::run_main(args, talmaris::read_settings()));
+    } catch (const talmaris::RuntimeError& error) {
+      report_runtime_failure(error);
     } catch (const std::bad_alloc&) {
       report_fatal(program, "out of memory");
     } catch (const std::exception& error) {
