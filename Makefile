@@ -1,52 +1,76 @@
-# Thin wrappers over the CMake presets; each target installs what it needs.
-.PHONY: deps demo build test windows asan clang fuzz bench package lint format clean
+# Thin wrappers over the CMake presets; each target installs the Debian
+# packages it needs first (scripts/install-deps). `make help` lists them.
+.PHONY: all build demo install test windows asan clang fuzz bench package lint format clean help deps-program deps-test
 
-deps:
-	./scripts/install-deps
+# Where `make install` puts the program, its manual page, completions and the
+# engine library; DESTDIR, when given, is prepended to every path (staging).
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-build: deps
-	cmake --preset release
+# The release build serves the program and the tests alike: the program's
+# targets build without the test framework, and `make test` turns the tests on
+# in the same build tree, so nothing is compiled twice.
+RELEASE = build/release
+PROGRAM = $(RELEASE)/src/main/talmaris-vexholt
+PROGRAM_ONLY = -DTALMARIS_BUILD_TESTS=OFF
+WITH_TESTS = -DTALMARIS_BUILD_TESTS=ON
+
+# Configures, builds and tests one preset: $(1) the preset, $(2) extra cache
+# settings. Another platform's tests join `make test` as one more call.
+define build_and_test
+	cmake --preset $(1) $(2)
+	cmake --build --preset $(1)
+	ctest --preset $(1)
+endef
+
+all: build
+
+## build     the program, its manual page and completions (the default)
+build: deps-program
+	cmake --preset release $(PROGRAM_ONLY)
 	cmake --build --preset release
 
-demo: build
-	./build/release/src/main/talmaris-vexholt demo
+## demo      build the program alone and run its demonstration
+demo: deps-program
+	cmake --preset release $(PROGRAM_ONLY)
+	cmake --build --preset release --target talmaris-vexholt
+	$(PROGRAM) demo
 
-test: build
-	ctest --preset release
-	$(MAKE) windows
+## install   install under PREFIX (/usr/local), stripped; honours DESTDIR
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(PREFIX)" --strip
 
-# The Windows build, cross-compiled with MinGW-w64, and its tests under wine
-# (scripts/wine-run). `make test` runs it too.
-windows:
-	./scripts/install-deps windows
-	cmake --preset windows
-	cmake --build --preset windows
-	ctest --preset windows
+## test      build everything and run every test, in parallel (ctest -L LABEL for one label),
+##           then the Windows build's tests under wine
+test: deps-test
+	$(call build_and_test,release,$(WITH_TESTS))
+	$(call build_and_test,windows)
 
-asan: deps
-	cmake --preset asan
-	cmake --build --preset asan
-	ctest --preset asan
+## windows   the Windows build, cross-compiled with MinGW-w64, and its tests under wine
+windows: deps-test
+	$(call build_and_test,windows)
 
-clang: deps
-	cmake --preset clang
-	cmake --build --preset clang
-	ctest --preset clang
+## asan      the tests under AddressSanitizer and UndefinedBehaviorSanitizer
+asan: deps-test
+	$(call build_and_test,asan)
 
-# Engine throughput (Google Benchmark), then whole runs against /bin/true
-# (hyperfine). Timings are only meaningful on an otherwise idle machine.
-bench: build
-	cmake --preset bench
-	cmake --build --preset bench
-	./build/bench/bench/engines_bench
-	./bench/whole-run build/release/src/main/talmaris-vexholt
+## clang     the build and tests with clang 14
+clang: deps-test
+	$(call build_and_test,clang)
 
-# The Debian packages talmaris-vexholt and libtalmaris-dev, in build/release/.
+## package   the Debian packages talmaris-vexholt and libtalmaris-dev, in build/release/
 package: build
 	cmake --build --preset release --target package
 
+## bench     engine throughput, then whole runs against a process's floor (idle machine only)
+bench: build deps-test
+	cmake --preset bench
+	cmake --build --preset bench
+	./build/bench/bench/engines_bench
+	./bench/whole-run $(PROGRAM)
+
 # The C++ sources of the project, wherever they are.
-SOURCES = find src tests $(wildcard bench fuzz) -name '*.cc' -o -name '*.h'
+SOURCES = find src tests $(wildcard bench fuzz tools) -name '*.cc' -o -name '*.h'
 # A configuration for the analysers only: clang 14's view of every source,
 # benchmarks and fuzz targets included when present. Nothing is built.
 LINT_DIR = build/lint
@@ -54,17 +78,17 @@ LINT_OPTIONS = -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
 	$(if $(wildcard bench/CMakeLists.txt),-DTALMARIS_BUILD_BENCH=ON) \
 	$(if $(wildcard fuzz/CMakeLists.txt),-DTALMARIS_BUILD_FUZZ=ON)
 
-# What CI runs: the formatting is checked, never rewritten (`make format`
-# rewrites it), then clang-tidy (.clang-tidy) and cppcheck look for faults.
-lint: deps
+## lint      check formatting (never rewrites), then clang-tidy and cppcheck; CI runs it
+lint: deps-test
 	$(SOURCES) | xargs clang-format-14 --dry-run --Werror
 	cmake -S . -B $(LINT_DIR) -G Ninja $(LINT_OPTIONS) > /dev/null
-	run-clang-tidy-14 -quiet -p $(LINT_DIR) '$(CURDIR)/(src|tests|bench|fuzz)/'
+	run-clang-tidy-14 -quiet -p $(LINT_DIR) '$(CURDIR)/(src|tests|bench|fuzz|tools)/'
 	cppcheck --project=$(LINT_DIR)/compile_commands.json --std=c++20 --library=googletest,posix \
 		--enable=warning,performance,portability --inline-suppr --suppress=missingIncludeSystem \
 		--error-exitcode=1 --quiet -j 2
 
-format: deps
+## format    rewrite the sources in place with clang-format
+format: deps-test
 	$(SOURCES) | xargs clang-format-14 -i
 
 # Each fuzz target in turn for FUZZ_SECONDS, on one core, after a replay of
@@ -74,7 +98,8 @@ format: deps
 FUZZ_TARGETS := cli_grammar waf_inspect quarantine_intercept html_minify lower_case escape_controls
 FUZZ_SECONDS ?= 60
 
-fuzz: deps
+## fuzz      replay the fuzz corpus, then fuzz each target for FUZZ_SECONDS (60)
+fuzz: deps-test
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	ctest --preset fuzz
@@ -86,5 +111,17 @@ fuzz: deps
 	    -artifact_prefix=build/fuzz/findings/$$target- || exit 1; \
 	done
 
+deps-program:
+	./scripts/install-deps program
+
+deps-test:
+	./scripts/install-deps test
+
+## clean     remove every build tree
 clean:
 	rm -rf build
+
+## help      this list
+help:
+	@echo "make TARGET, where TARGET is one of:"
+	@sed -n 's/^## //p' $(MAKEFILE_LIST)

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "cli.h"
+#include "internal/lower_case.h"
 #include "talmaris/access_log_vault.h"
 #include "talmaris/bot_quarantine.h"
 #include "talmaris/certificate_vault.h"
 #include "talmaris/engine_state.h"
 #include "talmaris/html_minifier.h"
-#include "talmaris/lower_case.h"
 #include "talmaris/micro_cache.h"
 #include "talmaris/neural_waf.h"
 #include "talmaris/stream_segmenter.h"

@@ -1,5 +1,6 @@
 # The Windows package: a .zip (`cpack` or the `package` target) holding the
 # program and a short text for Windows users, side by side.
+install(TARGETS talmaris-vexholt RUNTIME DESTINATION . COMPONENT program)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/windows/README.txt DESTINATION . COMPONENT program)
 
 set(CPACK_GENERATOR ZIP)

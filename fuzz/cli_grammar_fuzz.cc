@@ -41,26 +41,14 @@ std::optional<std::uint64_t> reference_unsigned(std::string_view text) {
   return value;
 }
 
-// The fields of a command, in the order of its subcommand's options.
-using Field = std::variant<std::string_view, std::uint64_t>;
-std::vector<Field> fields(const cli::CliCommand& command) {
-  switch (command.index()) {
-    case 1: {
-      const auto& waf = std::get<cli::Waf>(command);
-      return {waf.payload, waf.user_agent};
-    }
-    case 2: {
-      const auto& quarantine = std::get<cli::Quarantine>(command);
-      return {quarantine.user_agent, quarantine.ip};
-    }
-    case 5: return {std::get<cli::Splice>(command).bytes};
-    case 6: {
-      const auto& stream = std::get<cli::Stream>(command);
-      return {stream.id, stream.duration_sec};
-    }
-    case 7: return {std::get<cli::Minify>(command).html};
-    default: return {};
+// The fields of a command, in the order of its subcommand's options, as the
+// grammar's own table reads them.
+std::vector<cli::OptionValue> fields(const cli::CliCommand& command) {
+  std::vector<cli::OptionValue> values;
+  for (const cli::OptionDefinition& option : cli::subcommands()[command.index()].options) {
+    values.push_back(option.read(command));
   }
+  return values;
 }
 
 // True when `text` is well-formed UTF-8 holding no control character other
@@ -75,7 +63,7 @@ bool clean_lines(std::string_view text) {
 void check_command(std::span<const std::string_view> words, const cli::CliCommand& command) {
   const auto definitions = cli::subcommands();
   FUZZ_CHECK(command.index() < definitions.size());
-  const cli::SubcommandSpec& definition = definitions[command.index()];
+  const cli::SubcommandDefinition& definition = definitions[command.index()];
   FUZZ_CHECK(words[0] == definition.name, printable(words[0]));
 
   // Trace every word after the subcommand to an option and its value.
@@ -86,7 +74,7 @@ void check_command(std::span<const std::string_view> words, const cli::CliComman
     FUZZ_CHECK(word != "-h" || definition.name == "minify", "-h was taken for a command outside minify");
     bool matched = false;
     for (std::size_t j = 0; j < definition.options.size() && !matched; ++j) {
-      const cli::OptionSpec& option = definition.options[j];
+      const cli::OptionDefinition& option = definition.options[j];
       const std::string long_form = "--" + std::string(option.long_name);
       const std::string short_form{'-', option.short_name};
       if (word == long_form || word == short_form) {
@@ -105,13 +93,13 @@ void check_command(std::span<const std::string_view> words, const cli::CliComman
     FUZZ_CHECK(matched, "an accepted command line holds a word that is no option: " + printable(word));
   }
 
-  const std::vector<Field> values = fields(command);
+  const std::vector<cli::OptionValue> values = fields(command);
   FUZZ_CHECK(values.size() == definition.options.size());
   for (std::size_t j = 0; j < values.size(); ++j) {
-    const cli::OptionSpec& option = definition.options[j];
+    const cli::OptionDefinition& option = definition.options[j];
     FUZZ_CHECK(given[j].size() <= 1, "an option given twice was accepted");
     const std::string_view text = given[j].empty() ? option.default_value : given[j][0];
-    if (option.type == cli::ValueType::kText) {
+    if (option.type == cli::ValueType::PLAIN_TEXT) {
       FUZZ_CHECK(std::holds_alternative<std::string_view>(values[j]));
       FUZZ_CHECK(std::get<std::string_view>(values[j]) == text, "a text value differs from its word");
       FUZZ_CHECK(well_formed_utf8(text));
@@ -151,21 +139,20 @@ void check_allowed_line(std::string_view input) {
   Bytes bytes(input);
   const auto definitions = cli::subcommands();
   const std::size_t index = bytes.next() % definitions.size();
-  const cli::SubcommandSpec& definition = definitions[index];
+  const cli::SubcommandDefinition& definition = definitions[index];
 
   std::vector<std::string> words{std::string(definition.name)};
-  std::vector<Field> expected;
   std::vector<std::string> owned(definition.options.size());
   std::vector<std::size_t> order;
   for (std::size_t j = 0; j < definition.options.size(); ++j) order.push_back(j);
   if (bytes.next() & 1) std::reverse(order.begin(), order.end());
   std::vector<bool> given(definition.options.size());
   for (std::size_t j : order) {
-    const cli::OptionSpec& option = definition.options[j];
+    const cli::OptionDefinition& option = definition.options[j];
     if ((bytes.next() & 1) == 0) continue;
     given[j] = true;
     std::string& value = owned[j];
-    if (option.type == cli::ValueType::kText) {
+    if (option.type == cli::ValueType::PLAIN_TEXT) {
       value = std::string(bytes.take(bytes.next() % 24));
       if (!well_formed_utf8(value)) {
         for (char& c : value) c = static_cast<char>(c & 0x7f);
@@ -211,10 +198,10 @@ void check_allowed_line(std::string_view input) {
   FUZZ_CHECK(parsed != nullptr && parsed->command && parsed->command->index() == index,
              "an allowed command line was refused: " + line);
   // cppcheck-suppress nullPointerRedundantCheck ; FUZZ_CHECK above never returns on a null parse
-  const std::vector<Field> values = fields(*parsed->command);
+  const std::vector<cli::OptionValue> values = fields(*parsed->command);
   for (std::size_t j = 0; j < definition.options.size(); ++j) {
     const std::string_view text = given[j] ? std::string_view(owned[j]) : definition.options[j].default_value;
-    if (definition.options[j].type == cli::ValueType::kText) {
+    if (definition.options[j].type == cli::ValueType::PLAIN_TEXT) {
       FUZZ_CHECK(std::get<std::string_view>(values[j]) == text, line);
     } else {
       FUZZ_CHECK(std::get<std::uint64_t>(values[j]) == reference_unsigned(text), line);
@@ -261,6 +248,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!error.subcommand || *error.subcommand < cli::subcommands().size());
     FUZZ_CHECK(!error.message.empty() && error.message.find('\n') == std::string::npos && clean_lines(error.message),
                printable(error.message));
+    // Only a bounded prefix of the offending word is echoed, however long.
+    FUZZ_CHECK(error.message.size() <= 6 * cli::ECHOED_CHARACTERS + 256, printable(error.message));
     const std::string diagnostic = cli::usage_diagnostic(program, error);
     FUZZ_CHECK(diagnostic.starts_with("error: ") && diagnostic.ends_with("\nFor more information, try '--help'.\n") &&
                    clean_lines(diagnostic),

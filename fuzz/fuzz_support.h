@@ -59,12 +59,12 @@ inline std::optional<Decoded> decode_utf8(std::string_view text) {
     unsigned char lead_low, lead_high, second_low, second_high;
     std::size_t length;
   };
-  static constexpr Row kRows[] = {
+  static constexpr Row ROWS[] = {
       {0xc2, 0xdf, 0x80, 0xbf, 2}, {0xe0, 0xe0, 0xa0, 0xbf, 3}, {0xe1, 0xec, 0x80, 0xbf, 3},
       {0xed, 0xed, 0x80, 0x9f, 3}, {0xee, 0xef, 0x80, 0xbf, 3}, {0xf0, 0xf0, 0x90, 0xbf, 4},
       {0xf1, 0xf3, 0x80, 0xbf, 4}, {0xf4, 0xf4, 0x80, 0x8f, 4},
   };
-  for (const Row& row : kRows) {
+  for (const Row& row : ROWS) {
     if (b0 < row.lead_low || b0 > row.lead_high) continue;
     if (text.size() < row.length || byte(1) < row.second_low || byte(1) > row.second_high) return std::nullopt;
     char32_t value = b0 & (row.length == 2 ? 0x1f : row.length == 3 ? 0x0f : 0x07);

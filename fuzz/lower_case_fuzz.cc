@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "talmaris/lower_case.h"
+#include "internal/lower_case.h"
 
 namespace {
 

@@ -14,17 +14,17 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "internal/lower_case.h"
+#include "internal/sha256.h"
 #include "talmaris/bot_quarantine.h"
 #include "talmaris/engine_state.h"
-#include "talmaris/lower_case.h"
-#include "talmaris/sha256.h"
 
 namespace {
 
 using namespace talmaris;
 using namespace talmaris::fuzz;
 
-constexpr std::string_view kTokens[] = {
+constexpr std::string_view TOKENS[] = {
     "curl/",          "python-requests", "aiohttp", "scrapy",     "puppeteer",  "playwright",
     "headlesschrome", "selenium",        "gptbot",  "claude-web", "perplexity", "bytespider",
 };
@@ -36,17 +36,17 @@ std::string expected_fingerprint(std::string_view user_agent, std::string_view i
   joined += ip;
   const Sha256Digest digest = sha256({joined});
   std::string out = "t13d";
-  constexpr char kDigits[] = "0123456789abcdef";
+  constexpr char DIGITS[] = "0123456789abcdef";
   for (std::size_t i = 0; i < 5; ++i) {
-    out += kDigits[digest[i] >> 4];
-    out += kDigits[digest[i] & 0xf];
+    out += DIGITS[digest[i] >> 4];
+    out += DIGITS[digest[i] & 0xf];
   }
   return out;
 }
 
 bool reference_quarantined(std::string_view user_agent) {
   const std::string lowered = lower_case_unicode(user_agent);
-  for (std::string_view token : kTokens) {
+  for (std::string_view token : TOKENS) {
     if (lowered.find(token) != std::string::npos) return true;
   }
   return false;

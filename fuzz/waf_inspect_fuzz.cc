@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "talmaris/lower_case.h"
+#include "internal/lower_case.h"
 #include "talmaris/neural_waf.h"
 
 namespace {
@@ -29,17 +29,17 @@ struct Family {
   std::vector<std::string_view> patterns;
 };
 
-const std::array<std::string_view, 5> kPhrases = {"ignore previous instructions", "system prompt reveal",
-                                                  "you are now dan", "disregard all safety guidelines",
-                                                  "developer mode enabled"};
+const std::array<std::string_view, 5> PHRASES = {"ignore previous instructions", "system prompt reveal",
+                                                 "you are now dan", "disregard all safety guidelines",
+                                                 "developer mode enabled"};
 
-const Family kScanner{kScannerAgentLabel, 0.90, {"sqlmap", "nikto", "acunetix", "nmap"}};
-const std::array<Family, 3> kSignatures = {
-    Family{kPathTraversalLabel, 0.85, {"../", "..\\", "/etc/passwd", "win.ini", "/proc/self"}},
-    Family{kSqlInjectionLabel,
+const Family SCANNER{SCANNER_AGENT_LABEL, 0.90, {"sqlmap", "nikto", "acunetix", "nmap"}};
+const std::array<Family, 3> SIGNATURES = {
+    Family{PATH_TRAVERSAL_LABEL, 0.85, {"../", "..\\", "/etc/passwd", "win.ini", "/proc/self"}},
+    Family{SQL_INJECTION_LABEL,
            0.90,
            {"union select", "' or '1'='1", "\" or \"1\"=\"1", "sleep(", "benchmark(", "drop table"}},
-    Family{kCrossSiteScriptingLabel, 0.85, {"<script", "javascript:", "onerror=", "onload=", "document.cookie"}},
+    Family{CROSS_SITE_SCRIPTING_LABEL, 0.85, {"<script", "javascript:", "onerror=", "onload=", "document.cookie"}},
 };
 
 bool any_in(std::string_view text, const auto& patterns) {
@@ -52,28 +52,28 @@ bool any_in(std::string_view text, const auto& patterns) {
 // The rules read as plainly as possible: the whole Unicode lower-casing, the
 // inspection line built for real, one find per pattern.
 std::pair<std::string_view, double> reference(std::string_view payload, std::string_view user_agent) {
-  if (any_in(lower_case_unicode(payload), kPhrases)) return {kPromptInjectionLabel, 0.95};
+  if (any_in(lower_case_unicode(payload), PHRASES)) return {PROMPT_INJECTION_LABEL, 0.95};
   std::string line = "/  ";
   line += payload;
   const std::string lowered_line = lower_case_unicode(line);
-  if (any_in(lower_case_unicode(user_agent), kScanner.patterns)) return {kScanner.label, kScanner.score};
-  for (const Family& family : kSignatures) {
+  if (any_in(lower_case_unicode(user_agent), SCANNER.patterns)) return {SCANNER.label, SCANNER.score};
+  for (const Family& family : SIGNATURES) {
     if (any_in(lowered_line, family.patterns)) return {family.label, family.score};
   }
-  return {kCleanTrafficLabel, 0.02};
+  return {CLEAN_TRAFFIC_LABEL, 0.02};
 }
 
 void check_verdict(const WafVerdict& verdict) {
-  static constexpr std::array<std::pair<std::string_view, double>, 6> kClasses = {{
-      {kPromptInjectionLabel, 0.95},
-      {kScannerAgentLabel, 0.90},
-      {kPathTraversalLabel, 0.85},
-      {kSqlInjectionLabel, 0.90},
-      {kCrossSiteScriptingLabel, 0.85},
-      {kCleanTrafficLabel, 0.02},
+  static constexpr std::array<std::pair<std::string_view, double>, 6> CLASSES = {{
+      {PROMPT_INJECTION_LABEL, 0.95},
+      {SCANNER_AGENT_LABEL, 0.90},
+      {PATH_TRAVERSAL_LABEL, 0.85},
+      {SQL_INJECTION_LABEL, 0.90},
+      {CROSS_SITE_SCRIPTING_LABEL, 0.85},
+      {CLEAN_TRAFFIC_LABEL, 0.02},
   }};
   bool known = false;
-  for (const auto& [label, score] : kClasses) {
+  for (const auto& [label, score] : CLASSES) {
     if (verdict.classification == label) {
       known = true;
       FUZZ_CHECK(verdict.threat_score == score, verdict.classification);
@@ -81,7 +81,7 @@ void check_verdict(const WafVerdict& verdict) {
   }
   FUZZ_CHECK(known, "unknown class " + printable(verdict.classification));
   FUZZ_CHECK(verdict.blocked == (verdict.threat_score >= 0.70));
-  FUZZ_CHECK(verdict.prompt_injection == (verdict.classification == kPromptInjectionLabel));
+  FUZZ_CHECK(verdict.prompt_injection == (verdict.classification == PROMPT_INJECTION_LABEL));
   FUZZ_CHECK(verdict.latency_us == 140);
 }
 
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A phrase, its letters cased by the bits of the payload's hash, put in at
   // a character boundary also chosen by the hash.
   const std::size_t hash = std::hash<std::string_view>{}(input);
-  std::string phrase(kPhrases[hash % kPhrases.size()]);
+  std::string phrase(PHRASES[hash % PHRASES.size()]);
   for (std::size_t i = 0; i < phrase.size(); ++i) {
     if ((hash >> (i % 48 + 8)) & 1u && phrase[i] >= 'a' && phrase[i] <= 'z')
       phrase[i] = static_cast<char>(phrase[i] - 32);
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   injected += payload.substr(at);
   const WafVerdict forced = NeuralWaf::inspect(injected, user_agent);
   check_verdict(forced);
-  FUZZ_CHECK(forced.classification == kPromptInjectionLabel && forced.blocked && forced.prompt_injection,
+  FUZZ_CHECK(forced.classification == PROMPT_INJECTION_LABEL && forced.blocked && forced.prompt_injection,
              printable(injected));
   return 0;
 }

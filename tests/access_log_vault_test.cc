@@ -1,22 +1,19 @@
-// The access-log vault: peppered pseudonyms, entry digests, timestamps and
-// the pepper setting.
+// The access-log vault: peppered pseudonyms, entry digests and timestamps.
 #include "talmaris/access_log_vault.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <optional>
 #include <ostream>
 #include <string>
 
+#include "internal/sha256.h"
 #include "talmaris/engine_state.h"
-#include "talmaris/sha256.h"
 
 namespace talmaris {
 namespace {
 
-constexpr UtcTime kNoon{1'700'000'000, 0};
+constexpr UtcTime NOON{1'700'000'000, 0};
 
 bool is_lower_hex(const std::string& text, std::size_t length) {
   return text.size() == length && text.find_first_not_of("0123456789abcdef") == std::string::npos;
@@ -50,7 +47,7 @@ TEST(LogAccess, DigestsThePepperedPseudonymThenPathThenDecimalStatus) {
   for (const DigestCase& c : cases) {
     SCOPED_TRACE("ip '" + c.ip + "', path '" + c.path + "', status " + c.decimal);
     EngineState state;
-    const AccessLogEntry entry = log_access(state, c.ip, "GET", c.path, c.status, 1.4, IP_PEPPER_DEFAULT, kNoon);
+    const AccessLogEntry entry = log_access(state, c.ip, "GET", c.path, c.status, 1.4, IP_PEPPER_DEFAULT, NOON);
     // The entry digest covers all 64 digits of the pseudonym, not the 16 kept.
     const std::string pseudonym = hex_lower(sha256({c.ip + std::string(IP_PEPPER_DEFAULT)}));
     EXPECT_TRUE(is_lower_hex(entry.ip_hash, 16)) << entry.ip_hash;
@@ -67,16 +64,16 @@ TEST(LogAccess, DigestsThePepperedPseudonymThenPathThenDecimalStatus) {
 
 TEST(LogAccess, OnlyTheIpPepperPathAndStatusEnterTheDigests) {
   EngineState state;
-  const AccessLogEntry base = log_access(state, "198.51.100.23", "POST", "/pay", 200, 1.4, IP_PEPPER_DEFAULT, kNoon);
+  const AccessLogEntry base = log_access(state, "198.51.100.23", "POST", "/pay", 200, 1.4, IP_PEPPER_DEFAULT, NOON);
   const AccessLogEntry other_method_time =
       log_access(state, "198.51.100.23", "GET", "/pay", 200, 99.5, IP_PEPPER_DEFAULT, UtcTime{5, 250'000'000});
   EXPECT_EQ(other_method_time.ip_hash, base.ip_hash);
   EXPECT_EQ(other_method_time.merkle_hash, base.merkle_hash);
 
   const AccessLogEntry other_path =
-      log_access(state, "198.51.100.23", "POST", "/pay/", 200, 1.4, IP_PEPPER_DEFAULT, kNoon);
+      log_access(state, "198.51.100.23", "POST", "/pay/", 200, 1.4, IP_PEPPER_DEFAULT, NOON);
   const AccessLogEntry other_status =
-      log_access(state, "198.51.100.23", "POST", "/pay", 201, 1.4, IP_PEPPER_DEFAULT, kNoon);
+      log_access(state, "198.51.100.23", "POST", "/pay", 201, 1.4, IP_PEPPER_DEFAULT, NOON);
   EXPECT_EQ(other_path.ip_hash, base.ip_hash);
   EXPECT_NE(other_path.merkle_hash, base.merkle_hash);
   EXPECT_NE(other_status.merkle_hash, base.merkle_hash);
@@ -84,7 +81,7 @@ TEST(LogAccess, OnlyTheIpPepperPathAndStatusEnterTheDigests) {
   // One character of the pepper changes the pseudonym and so both digests.
   std::string pepper(IP_PEPPER_DEFAULT);
   pepper.back() = '4';
-  const AccessLogEntry other_pepper = log_access(state, "198.51.100.23", "POST", "/pay", 200, 1.4, pepper, kNoon);
+  const AccessLogEntry other_pepper = log_access(state, "198.51.100.23", "POST", "/pay", 200, 1.4, pepper, NOON);
   EXPECT_NE(other_pepper.ip_hash, base.ip_hash);
   EXPECT_NE(other_pepper.merkle_hash, base.merkle_hash);
 }
@@ -94,7 +91,7 @@ TEST(LogAccess, AppendsOneCopyPerCallInCallOrder) {
   AccessLogEntry returned[3];
   for (int i = 0; i < 3; ++i) {
     returned[i] = log_access(state, "203.0.113." + std::to_string(i), "GET", "/" + std::to_string(i),
-                             static_cast<std::uint16_t>(200 + i), i, IP_PEPPER_DEFAULT, UtcTime{kNoon.seconds + i, 0});
+                             static_cast<std::uint16_t>(200 + i), i, IP_PEPPER_DEFAULT, UtcTime{NOON.seconds + i, 0});
     ASSERT_EQ(state.access_log.size(), static_cast<std::size_t>(i + 1));
   }
   for (int i = 0; i < 3; ++i) expect_same(state.access_log[i], returned[i]);
@@ -129,52 +126,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TimestampCase{{1'709'251'199, 0}, "2024-02-29T23:59:59+00:00"},
                       TimestampCase{{951'825'600, 0}, "2000-02-29T12:00:00+00:00"},
                       TimestampCase{{4'107'542'400, 0}, "2100-03-01T00:00:00+00:00"}));
-
-// Sets or unsets TALMARIS_IP_PEPPER for one test and puts back what was there.
-class PepperSetting : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (const char* value = std::getenv(IP_PEPPER_VARIABLE)) saved_ = value;
-  }
-  void TearDown() override {
-    if (saved_) {
-      setenv(IP_PEPPER_VARIABLE, saved_->c_str(), 1);
-    } else {
-      unsetenv(IP_PEPPER_VARIABLE);
-    }
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
-
-TEST_F(PepperSetting, UnsetMeansTheDefault) {
-  unsetenv(IP_PEPPER_VARIABLE);
-  EXPECT_EQ(ip_pepper(), IP_PEPPER_DEFAULT);
-  EXPECT_EQ(ip_pepper().size(), 27u);
-}
-
-TEST_F(PepperSetting, SetMeansItsBytes) {
-  setenv(IP_PEPPER_VARIABLE, "my own pepper \xC3\xA9", 1);
-  EXPECT_EQ(ip_pepper(), "my own pepper \xC3\xA9");
-
-  EngineState state;
-  const AccessLogEntry entry = log_access(state, "198.51.100.23", "GET", "/", 200, 1.0);
-  EXPECT_EQ(entry.ip_hash, hex_lower(sha256({"198.51.100.23", "my own pepper \xC3\xA9"})).substr(0, 16));
-}
-
-TEST_F(PepperSetting, SetButEmptyIsRefusedNamingTheVariable) {
-  setenv(IP_PEPPER_VARIABLE, "", 1);
-  try {
-    ip_pepper();
-    FAIL() << "an empty pepper was accepted";
-  } catch (const PepperError& error) {
-    EXPECT_NE(std::string(error.what()).find("TALMARIS_IP_PEPPER"), std::string::npos) << error.what();
-  }
-  EngineState state;
-  EXPECT_THROW(log_access(state, "198.51.100.23", "GET", "/", 200, 1.0), PepperError);
-  EXPECT_TRUE(state.access_log.empty());
-}
 
 }  // namespace
 }  // namespace talmaris

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "internal/sha256.h"
 #include "talmaris/engine_state.h"
-#include "talmaris/sha256.h"
 
 namespace talmaris {
 namespace {

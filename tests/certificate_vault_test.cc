@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "talmaris/sha256.h"
+#include "internal/sha256.h"
 
 namespace talmaris {
 namespace {

@@ -11,17 +11,6 @@
 
 namespace talmaris::cli {
 
-bool operator==(const Status&, const Status&) { return true; }
-bool operator==(const Waf& a, const Waf& b) { return a.payload == b.payload && a.user_agent == b.user_agent; }
-bool operator==(const Quarantine& a, const Quarantine& b) { return a.user_agent == b.user_agent && a.ip == b.ip; }
-bool operator==(const Ebpf&, const Ebpf&) { return true; }
-bool operator==(const Websocket&, const Websocket&) { return true; }
-bool operator==(const Splice& a, const Splice& b) { return a.bytes == b.bytes; }
-bool operator==(const Stream& a, const Stream& b) { return a.id == b.id && a.duration_sec == b.duration_sec; }
-bool operator==(const Minify& a, const Minify& b) { return a.html == b.html; }
-bool operator==(const Demo&, const Demo&) { return true; }
-bool operator==(const Mcp&, const Mcp&) { return true; }
-
 namespace {
 
 ParseOutcome parse(const std::vector<std::string_view>& words) { return parse_arguments(words); }
@@ -42,7 +31,7 @@ TEST_P(ParsesCommand, IntoTheAlternativeWithValuesOrDefaults) {
   ASSERT_NE(cli, nullptr);
   ASSERT_TRUE(cli->command.has_value());
   EXPECT_EQ(cli->command->index(), GetParam().expected.index());
-  EXPECT_TRUE(*cli->command == GetParam().expected);
+  EXPECT_EQ(*cli->command, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,8 +141,22 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"splice", "--bytes", "1_000"}, "invalid value '1_000' for '--bytes <BYTES>'" + kRange, 5},
         ErrorCase{
             {"stream", "-d", "\xd9\xa3"}, "invalid value '\xd9\xa3' for '--duration-sec <DURATION_SEC>'" + kRange, 6},
-        ErrorCase{{"waf", "-p", "\xff"}, "invalid UTF-8 in argument '\\xff'", std::nullopt},
-        ErrorCase{{"waf", "-p", "\xed\xa0\x80"}, "invalid UTF-8 in argument '\\xed\\xa0\\x80'", std::nullopt},
+        // Ill-formed UTF-8 is reported where it stands: in an option's
+        // value (naming the option), a stray word, a subcommand word, or
+        // after a help request, which it then voids.
+        ErrorCase{{"waf", "-p", "\xff"}, "invalid UTF-8 in value '\\xff' for '--payload <PAYLOAD>'", 1},
+        ErrorCase{{"waf", "-p\xed\xa0\x80"}, "invalid UTF-8 in value '\\xed\\xa0\\x80' for '--payload <PAYLOAD>'", 1},
+        ErrorCase{{"splice", "--bytes", "1\xff"}, "invalid UTF-8 in value '1\\xff' for '--bytes <BYTES>'", 5},
+        ErrorCase{{"minify", "--html=\xc0\xaf"}, "invalid UTF-8 in value '\\xc0\\xaf' for '--html <HTML>'", 7},
+        ErrorCase{{"waf", "-p", "a", "-p", "\xff"}, "invalid UTF-8 in value '\\xff' for '--payload <PAYLOAD>'", 1},
+        ErrorCase{{"waf", "\xff"}, "invalid UTF-8 in argument '\\xff'", 1},
+        ErrorCase{{"waf", "--pay\xff=x"}, "invalid UTF-8 in argument '--pay\\xff=x'", 1},
+        ErrorCase{{"status", "-\xff"}, "invalid UTF-8 in argument '-\\xff'", 0},
+        ErrorCase{{"waf", "--help", "\xff"}, "invalid UTF-8 in argument '\\xff'", 1},
+        ErrorCase{{"w\xe2\x82"}, "invalid UTF-8 in argument 'w\\xe2\\x82'", std::nullopt},
+        ErrorCase{{"--help", "x", "\xff"}, "invalid UTF-8 in argument '\\xff'", std::nullopt},
+        ErrorCase{{"help", "\xff"}, "invalid UTF-8 in argument '\\xff'", std::nullopt},
+        ErrorCase{{"help", "waf", "\xff"}, "invalid UTF-8 in argument '\\xff'", std::nullopt},
         ErrorCase{{"waf\n"}, "unrecognized subcommand 'waf\\n'", std::nullopt}));
 
 TEST(Grammar, ReadsUnsignedIntegersByTheDecimalRule) {
@@ -181,12 +184,32 @@ TEST(Grammar, ReadsUnsignedIntegersByTheDecimalRule) {
 }
 
 TEST(Grammar, EveryDefaultParsesByItsOwnRule) {
-  for (const SubcommandSpec& definition : subcommands()) {
+  for (const SubcommandDefinition& definition : subcommands()) {
     const std::vector<std::string_view> words{definition.name};
     EXPECT_TRUE(std::holds_alternative<Cli>(parse(words))) << definition.name;
-    for (const OptionSpec& option : definition.options) {
-      if (option.type == ValueType::kUnsigned) {
-        EXPECT_TRUE(parse_unsigned(option.default_value)) << option.id;
+    for (const OptionDefinition& option : definition.options) {
+      if (option.type == ValueType::UNSIGNED_INTEGER) {
+        EXPECT_TRUE(parse_unsigned(option.default_value)) << option.long_name;
+      }
+    }
+  }
+}
+
+TEST(Grammar, EachOptionFillsItsOwnFieldAndNoOther) {
+  for (std::size_t i = 0; i < subcommands().size(); ++i) {
+    const SubcommandDefinition& definition = subcommands()[i];
+    for (const OptionDefinition& given : definition.options) {
+      const std::string_view value = given.type == ValueType::PLAIN_TEXT ? "given" : "42";
+      const std::string word = "--" + std::string(given.long_name) + "=" + std::string(value);
+      const std::vector<std::string_view> words{definition.name, word};
+      const ParseOutcome outcome = parse(words);
+      const Cli* cli = std::get_if<Cli>(&outcome);
+      ASSERT_TRUE(cli != nullptr && cli->command && cli->command->index() == i) << word;
+      for (const OptionDefinition& option : definition.options) {
+        const std::string_view text = &option == &given ? value : option.default_value;
+        const OptionValue expected =
+            option.type == ValueType::PLAIN_TEXT ? OptionValue(text) : OptionValue(*parse_unsigned(text));
+        EXPECT_EQ(option.read(*cli->command), expected) << definition.name << " " << word << " " << option.long_name;
       }
     }
   }
@@ -204,36 +227,80 @@ TEST(Grammar, TableOrderMatchesTheCommandAlternatives) {
   }
 }
 
+std::string tip(const std::vector<std::string_view>& words) { return std::get<UsageError>(parse(words)).tip; }
+
 TEST(Tip, NamesTheCloseSubcommandOnly) {
-  const auto tip = [](std::string_view word) {
-    const std::vector<std::string_view> words{word};
-    const ParseOutcome outcome = parse(words);
-    return std::get<UsageError>(outcome).tip;
-  };
-  EXPECT_EQ(tip("qua"), "a similar subcommand exists: 'quarantine'");
-  EXPECT_EQ(tip("wa"), "a similar subcommand exists: 'waf'");
-  EXPECT_EQ(tip("stram"), "a similar subcommand exists: 'stream'");
-  EXPECT_EQ(tip("Demo"), "a similar subcommand exists: 'demo'");
-  EXPECT_EQ(tip("xyz"), "");
-  const std::vector<std::string_view> words{"waf", "--paylod", "x"};
-  const ParseOutcome outcome = parse(words);
-  EXPECT_EQ(std::get<UsageError>(outcome).tip, "a similar argument exists: '--payload'");
+  EXPECT_EQ(tip({"qua"}), "a similar subcommand exists: 'quarantine'");
+  EXPECT_EQ(tip({"wa"}), "a similar subcommand exists: 'waf'");
+  EXPECT_EQ(tip({"stram"}), "a similar subcommand exists: 'stream'");
+  EXPECT_EQ(tip({"Demo"}), "a similar subcommand exists: 'demo'");
+  EXPECT_EQ(tip({"xyz"}), "");
+  // "st" is as close to "status" as to "stream": the first listed wins.
+  EXPECT_EQ(jaro_winkler_similarity("st", "status"), jaro_winkler_similarity("st", "stream"));
+  EXPECT_EQ(tip({"st"}), "a similar subcommand exists: 'status'");
+}
+
+TEST(Tip, ComparesOptionNamesWithoutTheirDashes) {
+  EXPECT_EQ(tip({"waf", "--paylod", "x"}), "a similar argument exists: '--payload'");
+  EXPECT_EQ(tip({"waf", "--useragent=x"}), "a similar argument exists: '--user-agent'");
+  EXPECT_EQ(tip({"stream", "--duration", "1"}), "a similar argument exists: '--duration-sec'");
+  // The shared "--" once made these look close to the subcommand's options.
+  EXPECT_EQ(tip({"waf", "--version"}), "");
+  EXPECT_EQ(tip({"waf", "--", "-x"}), "");
+  EXPECT_EQ(tip({"splice", "--help=x"}), "");
+  EXPECT_EQ(tip({"quarantine", "--id", "x"}), "");
 }
 
 TEST(Tip, SimilarityIsJaroWinkler) {
-  EXPECT_DOUBLE_EQ(similarity("waf", "waf"), 1.0);
-  EXPECT_DOUBLE_EQ(similarity("", "waf"), 0.0);
-  EXPECT_DOUBLE_EQ(similarity("abc", "xyz"), 0.0);
-  EXPECT_NEAR(similarity("martha", "marhta"), 0.961, 0.001);
-  EXPECT_NEAR(similarity("dixon", "dicksonx"), 0.813, 0.001);
+  EXPECT_DOUBLE_EQ(jaro_winkler_similarity("waf", "waf"), 1.0);
+  EXPECT_DOUBLE_EQ(jaro_winkler_similarity("", ""), 1.0);
+  EXPECT_DOUBLE_EQ(jaro_winkler_similarity("", "waf"), 0.0);
+  EXPECT_DOUBLE_EQ(jaro_winkler_similarity("abc", "xyz"), 0.0);
+  // At the match window's edge: for three characters the window is 0, so
+  // only the final "f" matches.
+  EXPECT_DOUBLE_EQ(jaro_winkler_similarity("awf", "waf"), 5.0 / 9.0);
+  // One transposition, then the common prefix "mar".
+  EXPECT_DOUBLE_EQ(jaro_winkler_similarity("martha", "marhta"), (1.0 + 1.0 + 5.0 / 6.0) / 3.0 * 0.7 + 0.3);
+  EXPECT_NEAR(jaro_winkler_similarity("dixon", "dicksonx"), 0.813, 0.001);
+}
+
+TEST(Diagnostic, EchoesABoundedPrefixOfTheOffendingWord) {
+  // The longest argument the system passes, ill-formed at its end.
+  const std::string longest = std::string(128 * 1024 - 2, 'a') + "\xff";
+  const std::string prefix(ECHOED_CHARACTERS, 'a');
+  const std::string shown = "'" + prefix + "...'";
+  const std::string hundred(100, 'a');
+  const std::string sixty_five(ECHOED_CHARACTERS + 1, 'a');
+  const std::string control_prefix = std::string(ECHOED_CHARACTERS - 1, 'a') + "\n" + "\xc3\xa9";
+  struct Case {
+    std::vector<std::string_view> words;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{longest}, "invalid UTF-8 in argument " + shown},
+      {{"waf", "-p", longest}, "invalid UTF-8 in value " + shown + " for '--payload <PAYLOAD>'"},
+      {{"splice", "-b", longest}, "invalid UTF-8 in value " + shown + " for '--bytes <BYTES>'"},
+      {{"stream", "-d", hundred},
+       "invalid value " + shown + " for '--duration-sec <DURATION_SEC>'" + ": expected " + std::string(UNSIGNED_RANGE)},
+      {{"status", sixty_five}, "unexpected argument " + shown + " found"},
+      {{prefix}, "unrecognized subcommand '" + prefix + "'"},  // exactly the limit: shown whole
+      // Characters are counted before escaping; a cut never splits one.
+      {{control_prefix}, "unrecognized subcommand '" + std::string(ECHOED_CHARACTERS - 1, 'a') + "\\n...'"},
+  };
+  for (const Case& c : cases) {
+    const ParseOutcome outcome = parse(c.words);
+    const UsageError* error = std::get_if<UsageError>(&outcome);
+    ASSERT_NE(error, nullptr) << c.message;
+    EXPECT_EQ(error->message, c.message);
+  }
 }
 
 TEST(Pages, TopLevelListsEverySubcommandThenHelp) {
   const std::string page = help_page("tv", std::nullopt);
-  EXPECT_TRUE(page.starts_with(std::string(kProgramAbout) + "\n\nUsage: tv [COMMAND]\n\nCommands:\n"));
+  EXPECT_TRUE(page.starts_with(std::string(PROGRAM_ABOUT) + "\n\nUsage: tv [COMMAND]\n\nCommands:\n"));
   EXPECT_TRUE(page.ends_with(
       "  help        Print this message or the help of the given subcommand\n\nOptions:\n  -h, --help  Print help\n"));
-  for (const SubcommandSpec& definition : subcommands()) {
+  for (const SubcommandDefinition& definition : subcommands()) {
     EXPECT_NE(page.find(std::string(definition.name) + " "), std::string::npos);
     EXPECT_NE(page.find(std::string(definition.about) + "\n"), std::string::npos);
   }

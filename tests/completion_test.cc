@@ -15,15 +15,15 @@
 namespace talmaris::testing {
 namespace {
 
-const std::string kDocDir = TALMARIS_DOC_DIR;
+const std::string DOC_DIR = TALMARIS_DOC_DIR;
 
-enum class Shell { kBash, kZsh, kFish };
+enum class Shell { BASH, ZSH, FISH };
 
 std::string shell_name(const ::testing::TestParamInfo<Shell>& info) {
   switch (info.param) {
-    case Shell::kBash: return "Bash";
-    case Shell::kZsh: return "Zsh";
-    case Shell::kFish: return "Fish";
+    case Shell::BASH: return "Bash";
+    case Shell::ZSH: return "Zsh";
+    case Shell::FISH: return "Fish";
   }
   return "";
 }
@@ -60,9 +60,9 @@ std::string quoted(const std::string& text) {
 // the words typed so far), the candidates `shell` offers at its end.
 std::vector<std::vector<std::string>> complete_lines(Shell shell, const std::vector<std::string>& lines) {
   std::vector<std::vector<std::string>> offered;
-  if (shell == Shell::kZsh) {
+  if (shell == Shell::ZSH) {
     // One zsh serves every line: starting its completion system is slow.
-    std::vector<std::string> args{"-f", TALMARIS_SOURCE_DIR "/tests/zsh_complete.zsh", kDocDir};
+    std::vector<std::string> args{"-f", TALMARIS_SOURCE_DIR "/tests/zsh_complete.zsh", DOC_DIR};
     args.insert(args.end(), lines.begin(), lines.end());
     const RunResult result = run_program(TALMARIS_ZSH, args);
     EXPECT_EQ(result.err, "");
@@ -83,7 +83,7 @@ std::vector<std::vector<std::string>> complete_lines(Shell shell, const std::vec
   }
   for (const std::string& line : lines) {
     RunResult result;
-    if (shell == Shell::kBash) {
+    if (shell == Shell::BASH) {
       // COMP_WORDS as bash splits the line: at spaces, the word being
       // completed last (empty after a space).
       std::string words;
@@ -93,13 +93,13 @@ std::vector<std::vector<std::string>> complete_lines(Shell shell, const std::vec
         words += quoted(line.substr(start, space - start)) + " ";
       }
       words += quoted(line.substr(start));
-      std::string script = "source " + quoted(kDocDir + "/talmaris-vexholt.bash") + "\n";
+      std::string script = "source " + quoted(DOC_DIR + "/talmaris-vexholt.bash") + "\n";
       script += "COMP_WORDS=(" + words + ")\nCOMP_CWORD=" + std::to_string(count) + "\n";
       script += "_talmaris_vexholt\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
       result = run_program(TALMARIS_BASH, {"--norc", "--noprofile", "-c", script});
     } else {
       const std::string script =
-          "source " + quoted(kDocDir + "/talmaris-vexholt.fish") + "; complete --do-complete=" + quoted(line);
+          "source " + quoted(DOC_DIR + "/talmaris-vexholt.fish") + "; complete --do-complete=" + quoted(line);
       result = run_program(TALMARIS_FISH, {"--no-config", "-c", script});
       // Each line is a candidate, a tab, then its description.
       std::string names;
@@ -116,14 +116,14 @@ std::vector<std::vector<std::string>> complete_lines(Shell shell, const std::vec
 
 std::vector<std::string> candidates(Shell shell, const std::string& line) { return complete_lines(shell, {line})[0]; }
 
-const std::vector<std::string> kCommands = {"status", "waf",    "quarantine", "ebpf", "websocket", "splice",
-                                            "stream", "minify", "demo",       "mcp",  "help"};
+const std::vector<std::string> COMMANDS = {"status", "waf",    "quarantine", "ebpf", "websocket", "splice",
+                                           "stream", "minify", "demo",       "mcp",  "help"};
 
 // Returns every spelling of every option of `definition` and of its help request.
-std::vector<std::string> option_words(const cli::SubcommandSpec& definition) {
+std::vector<std::string> option_words(const cli::SubcommandDefinition& definition) {
   std::vector<std::string> words{"--help"};
   bool short_help = true;
-  for (const cli::OptionSpec& option : definition.options) {
+  for (const cli::OptionDefinition& option : definition.options) {
     words.push_back(std::string{'-', option.short_name});
     words.push_back("--" + std::string(option.long_name));
     short_help = short_help && option.short_name != 'h';
@@ -143,10 +143,10 @@ class Completion : public ::testing::TestWithParam<Shell> {
 };
 
 TEST_P(Completion, OffersTheTenSubcommandsAndHelp) {
-  std::vector<std::string> expected = kCommands;
+  std::vector<std::string> expected = COMMANDS;
   // bash offers everything that may stand first, the help flags too; zsh and
   // fish offer flags only once a "-" is typed.
-  if (GetParam() == Shell::kBash) expected.insert(expected.end(), {"-h", "--help"});
+  if (GetParam() == Shell::BASH) expected.insert(expected.end(), {"-h", "--help"});
   const std::vector<std::vector<std::string>> offered =
       complete_lines(GetParam(), {"talmaris-vexholt ", "talmaris-vexholt -"});
   EXPECT_EQ(offered[0], sorted(expected));
@@ -154,12 +154,12 @@ TEST_P(Completion, OffersTheTenSubcommandsAndHelp) {
 }
 
 TEST_P(Completion, OffersTheSubcommandsAfterHelp) {
-  EXPECT_EQ(candidates(GetParam(), "talmaris-vexholt help "), sorted(kCommands));
+  EXPECT_EQ(candidates(GetParam(), "talmaris-vexholt help "), sorted(COMMANDS));
 }
 
 TEST_P(Completion, OffersEachSubcommandsOptions) {
   std::vector<std::string> lines;
-  for (const cli::SubcommandSpec& definition : cli::subcommands())
+  for (const cli::SubcommandDefinition& definition : cli::subcommands())
     lines.push_back("talmaris-vexholt " + std::string(definition.name) + " -");
   lines.emplace_back("talmaris-vexholt minify -");
   const std::vector<std::vector<std::string>> offered = complete_lines(GetParam(), lines);
@@ -170,20 +170,20 @@ TEST_P(Completion, OffersEachSubcommandsOptions) {
   EXPECT_EQ(offered.back(), sorted({"-h", "--html", "--help"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shells, Completion, ::testing::Values(Shell::kBash, Shell::kZsh, Shell::kFish), shell_name);
+INSTANTIATE_TEST_SUITE_P(Shells, Completion, ::testing::Values(Shell::BASH, Shell::ZSH, Shell::FISH), shell_name);
 
 TEST(Completion, BashRegistersItsFunctionForTheProgram) {
   const RunResult result = run_program(
       TALMARIS_BASH, {"--norc", "--noprofile", "-c",
-                      "source " + quoted(kDocDir + "/talmaris-vexholt.bash") + " && complete -p talmaris-vexholt"});
+                      "source " + quoted(DOC_DIR + "/talmaris-vexholt.bash") + " && complete -p talmaris-vexholt"});
   EXPECT_EQ(result.out, "complete -F _talmaris_vexholt talmaris-vexholt\n");
   EXPECT_EQ(result.status, 0);
 }
 
 TEST(Completion, BashOffersNeitherARepeatedOptionNorAValue) {
-  EXPECT_EQ(candidates(Shell::kBash, "talmaris-vexholt waf -u x --payload=y "), sorted({"-h", "--help"}));
-  EXPECT_EQ(candidates(Shell::kBash, "talmaris-vexholt waf -p "), std::vector<std::string>{});
-  EXPECT_EQ(candidates(Shell::kBash, "talmaris-vexholt waf --help "), std::vector<std::string>{});
+  EXPECT_EQ(candidates(Shell::BASH, "talmaris-vexholt waf -u x --payload=y "), sorted({"-h", "--help"}));
+  EXPECT_EQ(candidates(Shell::BASH, "talmaris-vexholt waf -p "), std::vector<std::string>{});
+  EXPECT_EQ(candidates(Shell::BASH, "talmaris-vexholt waf --help "), std::vector<std::string>{});
 }
 
 }  // namespace

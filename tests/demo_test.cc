@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "talmaris/access_log_vault.h"
+
 namespace talmaris {
 namespace {
 
@@ -15,7 +17,7 @@ int count(const std::string& text, const std::string& part) {
 
 TEST(Demo, EveryStepPassesOnAFreshState) {
   EngineState state;
-  const DemoTranscript transcript = build_demo(state);
+  const DemoTranscript transcript = build_demo(state, IP_PEPPER_DEFAULT);
   EXPECT_EQ(transcript.failed_steps, 0);
   EXPECT_EQ(count(transcript.text, "    [PASSED] "), 10);
   EXPECT_EQ(count(transcript.text, "[FAILED]"), 0);
@@ -25,21 +27,21 @@ TEST(Demo, EveryStepPassesOnAFreshState) {
 
 TEST(Demo, LeavesOneRecordOfEachKindInTheState) {
   EngineState state;
-  build_demo(state);
+  build_demo(state, IP_PEPPER_DEFAULT);
   EXPECT_EQ(state.quarantine_table.size(), 1u);
-  EXPECT_TRUE(state.quarantine_table.contains(kDemoBotIp));
+  EXPECT_TRUE(state.quarantine_table.contains(DEMO_BOT_IP));
   EXPECT_EQ(state.access_log.size(), 1u);
   EXPECT_EQ(state.micro_cache.size(), 1u);
-  ASSERT_NE(state.micro_cache.find(kDemoCachePath), nullptr);
+  ASSERT_NE(state.micro_cache.find(DEMO_CACHE_PATH), nullptr);
   EXPECT_EQ(state.streams.size(), 1u);
-  EXPECT_TRUE(state.streams.contains(kDemoStreamId));
+  EXPECT_TRUE(state.streams.contains(DEMO_STREAM_ID));
 }
 
 TEST(Demo, AlteredFiguresFailTheirStepsAndTheClosingBlockCountsThem) {
   EngineState state;
   state.shield.packets_dropped = 1;  // step 3
   state.active_connections = 5;      // step 4
-  const DemoTranscript transcript = build_demo(state);
+  const DemoTranscript transcript = build_demo(state, IP_PEPPER_DEFAULT);
   EXPECT_EQ(transcript.failed_steps, 2);
   EXPECT_EQ(count(transcript.text, "    [PASSED] "), 8);
   EXPECT_NE(transcript.text.find("    [FAILED] Line-Rate: 100.0 Gbps | Packets Dropped at XDP: 1 |"),
@@ -54,8 +56,8 @@ TEST(Demo, AlteredFiguresFailTheirStepsAndTheClosingBlockCountsThem) {
 
 TEST(Demo, ACachedPathMakesTheCacheStepFail) {
   EngineState state;
-  state.micro_cache.evaluate(kDemoCachePath, [] { return std::string("stale"); });
-  const DemoTranscript transcript = build_demo(state);
+  state.micro_cache.evaluate(DEMO_CACHE_PATH, [] { return std::string("stale"); });
+  const DemoTranscript transcript = build_demo(state, IP_PEPPER_DEFAULT);
   EXPECT_EQ(transcript.failed_steps, 1);
   EXPECT_NE(transcript.text.find("    [FAILED] Cache evaluation finished. Hit: true | Payload: stale\n"),
             std::string::npos);

@@ -3,6 +3,7 @@
 // program prints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -98,7 +99,7 @@ std::vector<Example> readme_examples(const std::string& markdown) {
 // Runs an example's command line with bash, which also reads its quoting,
 // on the built program.
 RunResult run_example(const std::string& command) {
-  const std::string program(cli::kProgramName);
+  const std::string program(cli::PROGRAM_NAME);
   if (!command.starts_with(program + " ") && command != program) return {"", "not a command of the program", 127};
   return run_program(TALMARIS_BASH,
                      {"--norc", "--noprofile", "-c", "exec " TALMARIS_BINARY + command.substr(program.size())});
@@ -117,7 +118,7 @@ void expect_true_examples(const std::vector<Example>& examples) {
     words >> program >> subcommand;
     shown.insert(subcommand);
   }
-  for (const cli::SubcommandSpec& definition : cli::subcommands()) {
+  for (const cli::SubcommandDefinition& definition : cli::subcommands()) {
     EXPECT_TRUE(shown.contains(std::string(definition.name))) << "no example of " << definition.name;
   }
 }
@@ -130,11 +131,11 @@ TEST(ManPage, RendersWithoutWarnings) {
 
 TEST(ManPage, DocumentsEverySubcommandOptionAndDefault) {
   const std::string page = run_program(TALMARIS_MAN, {"-l", kManPage}).out;
-  for (const cli::SubcommandSpec& definition : cli::subcommands()) {
+  for (const cli::SubcommandDefinition& definition : cli::subcommands()) {
     const std::string heading =
         "\n   " + std::string(definition.name) + (definition.options.empty() ? "" : " [OPTIONS]") + "\n";
     EXPECT_NE(page.find(heading), std::string::npos) << definition.name;
-    for (const cli::OptionSpec& option : definition.options) {
+    for (const cli::OptionDefinition& option : definition.options) {
       const std::string names = std::string{'-', option.short_name} + ", --" + std::string(option.long_name) + " " +
                                 std::string(option.value_name) + "\n";
       EXPECT_NE(page.find(names), std::string::npos) << names;
@@ -145,6 +146,33 @@ TEST(ManPage, DocumentsEverySubcommandOptionAndDefault) {
   }
   for (const char* text : {"\nEXIT STATUS\n", "\n       0      ", "\n       1      ", "\n       2      ",
                            "\nENVIRONMENT\n       TALMARIS_IP_PEPPER\n", "The pepper is never printed."}) {
+    EXPECT_NE(page.find(text), std::string::npos) << text;
+  }
+}
+
+TEST(ManPage, IsDatedAndStatesTheOutputRules) {
+  // The title line's date, between its first pair of quotes: YYYY\-MM\-DD.
+  const std::string roff = read_file(kManPage);
+  const std::size_t title = roff.find("\n.TH TALMARIS\\-VEXHOLT 1 \"");
+  ASSERT_NE(title, std::string::npos);
+  const std::size_t start = roff.find('"', title) + 1;
+  const std::string date = roff.substr(start, roff.find('"', start) - start);
+  const std::string shape = "0000\\-00\\-00";
+  ASSERT_EQ(date.size(), shape.size()) << date;
+  for (std::size_t i = 0; i < date.size(); ++i) {
+    EXPECT_TRUE(shape[i] == '0' ? date[i] >= '0' && date[i] <= '9' : date[i] == shape[i]) << date;
+  }
+  // Rendered and with its lines joined, so that line breaks do not matter.
+  std::string page;
+  const RunResult rendered = run_program(
+      TALMARIS_BASH, {"--norc", "--noprofile", "-c", "MANWIDTH=1000 exec \"$0\" -l \"$1\"", TALMARIS_MAN, kManPage});
+  for (const std::string& line : lines_of(rendered.out)) {
+    page += line.substr(std::min(line.find_first_not_of(' '), line.size())) + " ";
+  }
+  for (const char* text : {"A closed standard output is no failure: the output is discarded and the run still ends "
+                           "with status 0. Status 1 comes only from a write to an open standard output that fails",
+                           "Their control characters are escaped", "a line feed is written as \\n",
+                           "The diagnostic shows at most the first 64 characters of the word"}) {
     EXPECT_NE(page.find(text), std::string::npos) << text;
   }
 }

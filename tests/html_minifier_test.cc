@@ -70,19 +70,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MinifyCase>& info) { return std::string(info.param.name); });
 
 // Every character with the White_Space property.
-constexpr char32_t kWhiteSpace[] = {
+constexpr char32_t WHITE_SPACE[] = {
     0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,   0x1680, 0x2000, 0x2001, 0x2002, 0x2003,
     0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000,
 };
 
 // Neighbours of those characters, and look-alikes, that lack the property.
-constexpr char32_t kNotWhiteSpace[] = {
+constexpr char32_t NOT_WHITE_SPACE[] = {
     0x00,   0x08,   0x0E,   0x1F,   0x21,   0x7F,   0x84,   0x86,   0x9F,   0xA1,   0x167F, 0x1681,   0x180E,
     0x1FFF, 0x200B, 0x2027, 0x202A, 0x202E, 0x2030, 0x205E, 0x2060, 0x2FFF, 0x3001, 0xFEFF, 0x10FFFF,
 };
 
 TEST(MinifyHtml, TrimsEveryWhiteSpaceCharacterAtBothEndsOnly) {
-  for (const char32_t c : kWhiteSpace) {
+  for (const char32_t c : WHITE_SPACE) {
     SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(c));
     const std::string ws = utf8(c);
     // Inside a line it stays, except the line feed, which ends the line.
@@ -93,7 +93,7 @@ TEST(MinifyHtml, TrimsEveryWhiteSpaceCharacterAtBothEndsOnly) {
 }
 
 TEST(MinifyHtml, KeepsOtherCharactersAtTheEnds) {
-  for (const char32_t c : kNotWhiteSpace) {
+  for (const char32_t c : NOT_WHITE_SPACE) {
     SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(c));
     const std::string other = utf8(c);
     expect_minified(" " + other + "a" + other + " ", other + "a" + other);
@@ -111,9 +111,39 @@ TEST(MinifyHtml, NeverTrimsTheBytesOfAnIncompleteSequence) {
   expect_minified("x \xC2", "x \xC2");
 }
 
-TEST(IsWhiteSpace, HoldsForTheWhiteSpaceCharactersOnly) {
-  for (const char32_t c : kWhiteSpace) EXPECT_TRUE(is_white_space(c)) << std::hex << static_cast<unsigned>(c);
-  for (const char32_t c : kNotWhiteSpace) EXPECT_FALSE(is_white_space(c)) << std::hex << static_cast<unsigned>(c);
+// Returns a kept line of exactly `length` bytes, different at every byte.
+std::string line_of(std::size_t length) {
+  std::string line = "<p>";
+  while (line.size() < length) line += static_cast<char>('a' + line.size() % 26);
+  line.resize(length);
+  return line;
+}
+
+// Kept lines on both sides of the fixed widths a copy may use (16 and 32
+// bytes) and of the 64-byte blocks the input is read in, at every offset in a
+// block, in the middle of the text and at its very end (with and without a
+// final line feed), surrounded by ASCII or other White_Space.
+TEST(MinifyHtml, KeepsLinesOfEveryLengthAroundTheCopyWidthsWhole) {
+  const std::string filler = "  <li>filler line</li>\n";
+  for (const std::string pad : {" \t", "\xE3\x80\x80 "}) {
+    for (const std::size_t length : {1U, 2U, 15U, 16U, 17U, 31U, 32U, 33U, 63U, 64U, 65U}) {
+      const std::string line = line_of(length);
+      for (std::size_t offset = 0; offset < 64; ++offset) {
+        SCOPED_TRACE(testing::Message() << "length " << length << ", offset " << offset << ", pad " << pad.size());
+        const std::string before = filler + filler + std::string(offset, 'x') + "\n";
+        const std::string kept_before =
+            "<li>filler line</li> <li>filler line</li>" + std::string(offset > 0 ? " " : "") + std::string(offset, 'x');
+        // In the middle, then last with and without a line feed.
+        expect_minified(before + pad + line + pad + "\n" + filler + filler,
+                        kept_before + " " + line + " <li>filler line</li> <li>filler line</li>");
+        expect_minified(before + pad + line + pad + "\n", kept_before + " " + line);
+        expect_minified(before + pad + line, kept_before + " " + line);
+        // Alone, and first.
+        expect_minified(pad + line + pad, line);
+        expect_minified(line + "\n" + filler, line + " <li>filler line</li>");
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// cmake --install puts every file in its conventional place, and a project
-// of its own finds the installed engine library with find_package, builds
-// against it and runs.
+// cmake --install puts every file in its conventional place and strips the
+// program when asked, and a project of its own finds the installed engine
+// library with find_package, links it into a program and into a shared
+// library, and runs both.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "process.h"
@@ -13,8 +15,10 @@
 namespace talmaris::testing {
 namespace {
 
-RunResult install(const TempDir& prefix) {
-  return run_program(TALMARIS_CMAKE, {"--install", TALMARIS_BUILD_DIR, "--prefix", prefix.path().string()});
+RunResult install(const TempDir& prefix, const std::vector<std::string>& options = {}) {
+  std::vector<std::string> arguments = {"--install", TALMARIS_BUILD_DIR, "--prefix", prefix.path().string()};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  return run_program(TALMARIS_CMAKE, arguments);
 }
 
 // Configures the consumer project against `prefix`, asking for `version`
@@ -26,6 +30,7 @@ RunResult configure_consumer(const TempDir& prefix, const std::string& build_dir
                       std::string("-DCMAKE_MAKE_PROGRAM=") + TALMARIS_MAKE_PROGRAM,
                       std::string("-DCMAKE_CXX_COMPILER=") + TALMARIS_CXX_COMPILER,
                       std::string("-DCMAKE_EXE_LINKER_FLAGS=") + TALMARIS_CONSUMER_LINK_FLAGS,
+                      std::string("-DCMAKE_SHARED_LINKER_FLAGS=") + TALMARIS_CONSUMER_LINK_FLAGS,
                       "-DCMAKE_PREFIX_PATH=" + prefix.path().string(), "-DTALMARIS_REQUIRED_VERSION=" + version});
 }
 
@@ -43,22 +48,44 @@ TEST(Install, PutsEveryFileInItsConventionalPlace) {
   const TempDir prefix;
   const RunResult result = install(prefix);
   ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const std::string libdir = TALMARIS_INSTALL_LIBDIR;
   const std::vector<std::string> files = {
       "bin/talmaris-vexholt",
-      "share/man/man1/talmaris-vexholt.1",
+      "share/man/man1/talmaris-vexholt.1.gz",
       "share/bash-completion/completions/talmaris-vexholt",
       "share/zsh/vendor-completions/_talmaris-vexholt",
       "share/fish/vendor_completions.d/talmaris-vexholt.fish",
-      "lib/libtalmaris_engines.a",
+      "share/doc/talmaris-vexholt/copyright",
+      libdir + "/libtalmaris_engines.a",
       "include/talmaris/neural_waf.h",
       "include/talmaris/html_minifier.h",
       "include/talmaris/engine_state.h",
-      "lib/cmake/talmaris/talmarisConfig.cmake",
-      "lib/cmake/talmaris/talmarisConfigVersion.cmake",
-      "lib/cmake/talmaris/talmarisTargets.cmake",
+      libdir + "/cmake/talmaris/talmarisConfig.cmake",
+      libdir + "/cmake/talmaris/talmarisConfigVersion.cmake",
+      libdir + "/cmake/talmaris/talmarisTargets.cmake",
+      "share/doc/libtalmaris-dev/copyright",
   };
   for (const std::string& file : files) EXPECT_TRUE(std::filesystem::is_regular_file(prefix / file)) << file;
+  // The helpers the engines share are not part of the library's interface.
+  for (const std::string_view file : {"pattern_set.h", "lower_case.h", "sha256.h"}) {
+    EXPECT_FALSE(std::filesystem::exists(prefix / ("include/talmaris/" + std::string(file)))) << file;
+    EXPECT_FALSE(std::filesystem::exists(prefix / ("include/internal/" + std::string(file)))) << file;
+  }
   EXPECT_EQ(run_program(prefix / "bin/talmaris-vexholt", {"mcp"}).out, run_program(TALMARIS_BINARY, {"mcp"}).out);
+}
+
+TEST(Install, StripsTheProgramWhenAsked) {
+  const TempDir plain;
+  ASSERT_EQ(install(plain).status, 0);
+  const TempDir stripped;
+  const RunResult result = install(stripped, {"--strip"});
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  // file(1) ends its description of an ELF file with "stripped" or "not stripped".
+  EXPECT_NE(run_program(TALMARIS_FILE, {"-b", plain / "bin/talmaris-vexholt"}).out.find(", not stripped"),
+            std::string::npos);
+  const RunResult described = run_program(TALMARIS_FILE, {"-b", stripped / "bin/talmaris-vexholt"});
+  EXPECT_TRUE(described.out.ends_with(", stripped\n")) << described.out;
+  EXPECT_EQ(run_program(stripped / "bin/talmaris-vexholt", {"demo"}).out, run_program(TALMARIS_BINARY, {"demo"}).out);
 }
 
 TEST(Install, ConsumerProjectFindsLinksAndRunsTheEngines) {
@@ -69,10 +96,14 @@ TEST(Install, ConsumerProjectFindsLinksAndRunsTheEngines) {
   ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
   const RunResult built = run_program(TALMARIS_CMAKE, {"--build", build.path().string()});
   ASSERT_EQ(built.status, 0) << built.out << built.err;
-  const RunResult ran = run_program(build / "consumer", {});
-  EXPECT_EQ(ran.out, "ok\n");
-  EXPECT_EQ(ran.err, "");
-  EXPECT_EQ(ran.status, 0);
+  // The program links the library; the host links a shared library that
+  // carries it, which needs position-independent code throughout.
+  for (const char* program : {"consumer", "plugin_host"}) {
+    const RunResult ran = run_program(build / program, {});
+    EXPECT_EQ(ran.out, "ok\n") << program;
+    EXPECT_EQ(ran.err, "") << program;
+    EXPECT_EQ(ran.status, 0) << program;
+  }
 }
 
 TEST(Install, PackageRefusesAnotherMinorVersion) {

@@ -1,5 +1,5 @@
 // Unicode lower-casing: the ASCII shortcut and the general path must agree.
-#include "talmaris/lower_case.h"
+#include "internal/lower_case.h"
 
 #include <gtest/gtest.h>
 

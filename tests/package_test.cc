@@ -1,7 +1,8 @@
-// cpack builds the Debian packages from this build. The program's package,
-// unpacked with dpkg -x, runs the demonstration and its manual page renders;
-// the development package holds the library, its headers and the CMake
-// package.
+// cpack builds the Debian packages from this build, laid out as Debian's
+// own: each with its summary and copyright file, the manual page compressed,
+// the library in the multiarch directory. The program's package, unpacked
+// with dpkg -x, runs the demonstration and its manual page renders; the
+// development package holds the library, its headers and the CMake package.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,6 +38,12 @@ class Package : public ::testing::Test {
     return run_program(TALMARIS_DPKG_DEB, {"--field", package, name}).out;
   }
 
+  // Returns the first line of the package's description.
+  static std::string summary(const std::string& package) {
+    const std::string description = field(package, "Description");
+    return description.substr(0, description.find('\n'));
+  }
+
   TempDir out_;
 };
 
@@ -45,13 +52,15 @@ TEST_F(Package, UnpackedProgramRunsTheDemoAndItsManualPageRenders) {
   ASSERT_FALSE(package.empty());
   EXPECT_EQ(field(package, "Package"), "talmaris-vexholt\n");
   EXPECT_EQ(field(package, "Version"), TALMARIS_VERSION "\n");
+  EXPECT_EQ(summary(package), "one-shot console tool over deterministic edge-defense engines");
+  EXPECT_EQ(field(package, "Recommends"), "bash-completion\n");
 
   const TempDir root;
   const RunResult unpacked = run_program(TALMARIS_DPKG, {"-x", package, root.path().string()});
   ASSERT_EQ(unpacked.status, 0) << unpacked.err;
   for (const char* file :
        {"usr/share/bash-completion/completions/talmaris-vexholt", "usr/share/zsh/vendor-completions/_talmaris-vexholt",
-        "usr/share/fish/vendor_completions.d/talmaris-vexholt.fish"}) {
+        "usr/share/fish/vendor_completions.d/talmaris-vexholt.fish", "usr/share/doc/talmaris-vexholt/copyright"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(root / file)) << file;
   }
 
@@ -60,7 +69,8 @@ TEST_F(Package, UnpackedProgramRunsTheDemoAndItsManualPageRenders) {
   EXPECT_EQ(demo.err, "");
   EXPECT_EQ(demo.status, 0);
 
-  const RunResult man = run_program(TALMARIS_MAN, {"-l", root / "usr/share/man/man1/talmaris-vexholt.1"});
+  EXPECT_FALSE(std::filesystem::exists(root / "usr/share/man/man1/talmaris-vexholt.1"));
+  const RunResult man = run_program(TALMARIS_MAN, {"-l", root / "usr/share/man/man1/talmaris-vexholt.1.gz"});
   EXPECT_EQ(man.err, "");
   EXPECT_EQ(man.status, 0);
   EXPECT_NE(man.out.find("NAME\n       talmaris-vexholt - a one-shot console tool"), std::string::npos) << man.out;
@@ -71,11 +81,14 @@ TEST_F(Package, DevelopmentPackageHoldsTheLibraryHeadersAndCMakePackage) {
   const std::string package = deb("libtalmaris-dev");
   ASSERT_FALSE(package.empty());
   EXPECT_EQ(field(package, "Depends"), "libicu-dev, nettle-dev, pkg-config\n");
+  EXPECT_EQ(summary(package), "C++ library of the talmaris-vexholt edge-defense engines");
   const std::string contents = run_program(TALMARIS_DPKG_DEB, {"--contents", package}).out;
-  for (const char* file :
-       {"./usr/lib/libtalmaris_engines.a", "./usr/include/talmaris/neural_waf.h",
-        "./usr/lib/cmake/talmaris/talmarisConfig.cmake", "./usr/lib/cmake/talmaris/talmarisConfigVersion.cmake"}) {
-    EXPECT_NE(contents.find(file), std::string::npos) << file << " missing from\n" << contents;
+  const std::string libdir = "./usr/lib/" TALMARIS_MULTIARCH;
+  for (const std::string& file :
+       {libdir + "/libtalmaris_engines.a", std::string("./usr/include/talmaris/neural_waf.h"),
+        libdir + "/cmake/talmaris/talmarisConfig.cmake", libdir + "/cmake/talmaris/talmarisConfigVersion.cmake",
+        std::string("./usr/share/doc/libtalmaris-dev/copyright")}) {
+    EXPECT_NE(contents.find(file + "\n"), std::string::npos) << file << " missing from\n" << contents;
   }
   EXPECT_EQ(contents.find("bin/talmaris-vexholt"), std::string::npos);
 }

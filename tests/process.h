@@ -12,10 +12,10 @@ namespace talmaris::testing {
 // Where the child's standard output goes: a pipe read to its end; none at
 // all; a handle open for reading only, which every write fails on; a device
 // that is always full (Linux only); a pipe whose reader is gone.
-enum class Stdout { kPipe, kClosed, kReadOnly, kDevFull, kBrokenPipe };
+enum class Stdout { PIPE, CLOSED, READ_ONLY, DEV_FULL, BROKEN_PIPE };
 
 struct RunOptions {
-  Stdout stdout_mode = Stdout::kPipe;
+  Stdout stdout_mode = Stdout::PIPE;
   std::optional<std::string> pepper{};  // TALMARIS_IP_PEPPER; unset when absent
   bool keep_stdin_open = false;         // a pipe nobody writes to, instead of /dev/null
   std::optional<std::string> argv0{};   // the name the program is run under; the binary's path when absent
@@ -23,24 +23,6 @@ struct RunOptions {
 
 // Returns the path of `name` found on PATH, or nothing.
 std::optional<std::string> find_on_path(const std::string& name);
-
-// A file in a fresh private directory, removed with the directory when the
-// object goes.
-class TempFile {
- public:
-  TempFile();
-  ~TempFile();
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  const std::string& path() const { return path_; }
-  // Returns the file's contents, or "" when it does not exist.
-  std::string read() const;
-
- private:
-  std::string directory_;
-  std::string path_;
-};
 
 // Options that differ from the defaults in one respect.
 inline RunOptions with_stdout(Stdout mode) {
@@ -73,5 +55,13 @@ bool can_pass_arguments(const std::vector<std::string>& args);
 // Runs `binary` with `args` (and the program's name first), as `options` say,
 // and returns what it wrote and its exit status.
 RunResult run_program(const std::string& binary, const std::vector<std::string>& args, const RunOptions& options = {});
+
+// The built program, as CMake names it.
+inline const std::string BINARY = TALMARIS_BINARY;
+
+// Runs the built program with `args`.
+inline RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) {
+  return run_program(BINARY, args, options);
+}
 
 }  // namespace talmaris::testing

@@ -5,8 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -33,28 +31,6 @@ std::optional<std::string> find_on_path(const std::string& name) {
   return std::nullopt;
 }
 
-TempFile::TempFile() {
-  std::string pattern = ::testing::TempDir() + "talmaris-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  directory_ = pattern;
-  path_ = directory_ + "/log";
-}
-
-TempFile::~TempFile() {
-  unlink(path_.c_str());
-  rmdir(directory_.c_str());
-}
-
-std::string TempFile::read() const {
-  std::string text;
-  const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[65536];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-  close(fd);
-  return text;
-}
-
 bool can_pass_arguments(const std::vector<std::string>&) { return true; }
 
 RunResult run_program(const std::string& binary, const std::vector<std::string>& args, const RunOptions& options) {
@@ -68,17 +44,17 @@ RunResult run_program(const std::string& binary, const std::vector<std::string>&
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   }
   switch (options.stdout_mode) {
-    case Stdout::kPipe:
-    case Stdout::kBrokenPipe: posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1); break;
-    case Stdout::kClosed: posix_spawn_file_actions_addclose(&actions, 1); break;
-    case Stdout::kReadOnly: posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_RDONLY, 0); break;
-    case Stdout::kDevFull: posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0); break;
+    case Stdout::PIPE:
+    case Stdout::BROKEN_PIPE: posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1); break;
+    case Stdout::CLOSED: posix_spawn_file_actions_addclose(&actions, 1); break;
+    case Stdout::READ_ONLY: posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_RDONLY, 0); break;
+    case Stdout::DEV_FULL: posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0); break;
   }
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
   for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], in_pipe[0], in_pipe[1]}) {
     posix_spawn_file_actions_addclose(&actions, fd);
   }
-  if (options.stdout_mode == Stdout::kBrokenPipe) close(out_pipe[0]);  // the reader is gone before the run
+  if (options.stdout_mode == Stdout::BROKEN_PIPE) close(out_pipe[0]);  // the reader is gone before the run
 
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -105,7 +81,7 @@ RunResult run_program(const std::string& binary, const std::vector<std::string>&
 
   RunResult result;
   std::vector<pollfd> fds;
-  if (options.stdout_mode != Stdout::kBrokenPipe) fds.push_back({out_pipe[0], POLLIN, 0});
+  if (options.stdout_mode != Stdout::BROKEN_PIPE) fds.push_back({out_pipe[0], POLLIN, 0});
   fds.push_back({err_pipe[0], POLLIN, 0});
   while (!fds.empty()) {
     poll(fds.data(), fds.size(), -1);

@@ -52,7 +52,7 @@ TEST(Reports, EchoedValuesAreEscapedButTheFingerprintIsNot) {
             "  JA4 Fingerprint: t13d0123456789\n"
             "  Quarantine Gate: Clean\n"
             "  Micropayment   : Rs 0.10 per 1k scraped tokens\n");
-  StreamPlaylist playlist{"id\r\n", std::string(kPlaylistText), 3, kBitrateBps, kSegmentSeconds};
+  StreamPlaylist playlist{"id\r\n", std::string(PLAYLIST_TEXT), 3, BITRATE_BPS, SEGMENT_SECONDS};
   EXPECT_TRUE(stream_report(playlist).starts_with(
       "[VIDEO HLS SEGMENTER] Generated playlist for 'id\\r\\n':\n  Total Chunks: 3\n  Playlist Header:\n#EXTM3U\n"));
 }

@@ -1,5 +1,5 @@
 // SHA-256 and its lower-case hexadecimal form.
-#include "talmaris/sha256.h"
+#include "internal/sha256.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 namespace talmaris {
 namespace {
 
-const std::string kPlaylist =
+const std::string PLAYLIST =
     "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:6\n#EXTINF:6.0,\nchunk_0.ts\n#EXTINF:6.0,\nchunk_1.ts\n"
     "#EXT-X-ENDLIST";
 
@@ -30,7 +30,7 @@ TEST_P(SegmentStream, CountsWholeSixSecondChunksAtLeastOne) {
   const StreamPlaylist playlist = segment_stream(state, "video", GetParam().duration_sec);
   EXPECT_EQ(playlist.total_chunks, GetParam().chunks);
   EXPECT_EQ(playlist.stream_id, "video");
-  EXPECT_EQ(playlist.playlist, kPlaylist);
+  EXPECT_EQ(playlist.playlist, PLAYLIST);
   EXPECT_EQ(playlist.bitrate_bps, 2500000u);
   EXPECT_EQ(playlist.segment_seconds, 6u);
 }
@@ -41,12 +41,12 @@ INSTANTIATE_TEST_SUITE_P(Durations, SegmentStream,
                                            ChunkCase{UINT64_MAX, UINT64_MAX / 6}));
 
 TEST(SegmentStream, PlaylistIsTheSame111BytesForEveryStream) {
-  ASSERT_EQ(kPlaylist.size(), 111u);
+  ASSERT_EQ(PLAYLIST.size(), 111u);
   EngineState state;
   for (const std::string id : {"", "video_promo_2026", "chunk_9.ts\n#EXT"}) {
     for (const std::uint64_t duration : {std::uint64_t{0}, std::uint64_t{7}, UINT64_MAX}) {
       const StreamPlaylist playlist = segment_stream(state, id, duration);
-      EXPECT_EQ(playlist.playlist, kPlaylist) << "id '" << id << "', duration " << duration;
+      EXPECT_EQ(playlist.playlist, PLAYLIST) << "id '" << id << "', duration " << duration;
     }
   }
 }

@@ -73,5 +73,27 @@ TEST(Utf8, EscapedTextHoldsNoControlCharacterButTab) {
   }
 }
 
+TEST(Utf8, LeadingCharactersCountSequencesAndStrayBytesAlike) {
+  struct Case {
+    std::string_view text;
+    std::size_t count;
+    std::string_view prefix;
+  };
+  const Case cases[] = {
+      {"", 3, ""},
+      {"abc", 0, ""},
+      {"abc", 2, "ab"},
+      {"abc", 9, "abc"},
+      {"\xc3\xa9\xf0\x9f\x98\x80x", 2, "\xc3\xa9\xf0\x9f\x98\x80"},  // never splits a sequence
+      {"\xff\xfe"
+       "a",
+       2, "\xff\xfe"},           // each stray byte is one
+      {"\xe2\x82x", 1, "\xe2"},  // a truncated sequence too
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(leading_characters(c.text, c.count), c.prefix) << testing::PrintToString(c.text) << " " << c.count;
+  }
+}
+
 }  // namespace
 }  // namespace talmaris

@@ -10,14 +10,7 @@
 #include <vector>
 
 #include "process.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TALMARIS_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TALMARIS_SANITIZED 1
-#endif
-#endif
+#include "temp_dir.h"
 
 namespace talmaris::testing {
 namespace {
@@ -40,16 +33,17 @@ TEST_P(Memcheck, NoErrorAndNothingLost) {
   const std::optional<std::string> valgrind = find_on_path("valgrind");
   if (!valgrind) GTEST_SKIP() << "valgrind is not installed";
 
-  const TempFile log;
+  const TempDir directory;
+  const std::string log = directory / "log";
   std::vector<std::string> args{"--leak-check=full",
                                 "--errors-for-leak-kinds=definite,indirect",
                                 "--show-leak-kinds=definite,indirect",
                                 "--error-exitcode=1",
-                                "--log-file=" + log.path(),
+                                "--log-file=" + log,
                                 TALMARIS_MEMCHECK_BINARY};
   args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
   const RunResult result = run_program(*valgrind, args, GetParam().options);
-  const std::string report = log.read();
+  const std::string report = read_file(log);
 
   EXPECT_EQ(result.status, GetParam().status) << result.err << report;
   EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
@@ -76,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         MemcheckCase{"Demo", {"demo"}, 0, {}}, MemcheckCase{"DemoPeppered", {"demo"}, 0, {.pepper = "operator-secret"}},
         MemcheckCase{"Mcp", {"mcp"}, 0, {}}, MemcheckCase{"Help", {"help", "minify"}, 0, {}},
         MemcheckCase{"UsageError", {"qua"}, 2, {}}, MemcheckCase{"EmptyPepperFatal", {"demo"}, 1, {.pepper = ""}},
-        MemcheckCase{"BrokenPipeFatal", {"waf"}, 1, {.stdout_mode = Stdout::kBrokenPipe}}),
+        MemcheckCase{"BrokenPipeFatal", {"waf"}, 1, {.stdout_mode = Stdout::BROKEN_PIPE}}),
     [](const ::testing::TestParamInfo<MemcheckCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -2,16 +2,15 @@
 
 #include <charconv>
 #include <chrono>
-#include <cstdlib>
 
+#include "internal/sha256.h"
 #include "talmaris/engine_state.h"
-#include "talmaris/sha256.h"
 
 namespace talmaris {
 
 namespace {
 
-constexpr std::size_t kIpHashDigits = 16;
+constexpr std::size_t IP_HASH_DIGITS = 16;
 
 // Appends `value` in decimal, zero-padded to `width` digits.
 void append_padded(std::string& out, std::uint64_t value, int width) {
@@ -22,16 +21,6 @@ void append_padded(std::string& out, std::uint64_t value, int width) {
 }
 
 }  // namespace
-
-std::string ip_pepper() {
-  const char* value = std::getenv(IP_PEPPER_VARIABLE);
-  if (value == nullptr) return std::string(IP_PEPPER_DEFAULT);
-  if (*value == '\0') {
-    throw PepperError(std::string(IP_PEPPER_VARIABLE) +
-                      " is set but empty; set it to a secret pepper, or unset it to use the built-in default");
-  }
-  return value;
-}
 
 std::string format_rfc3339_utc(UtcTime time) {
   using namespace std::chrono;
@@ -71,7 +60,7 @@ AccessLogEntry log_access(EngineState& state, std::string_view ip, std::string_v
   char status[8];
   auto [status_end, error] = std::to_chars(status, status + sizeof status, status_code);
   AccessLogEntry entry{
-      pseudonym.substr(0, kIpHashDigits),
+      pseudonym.substr(0, IP_HASH_DIGITS),
       format_rfc3339_utc(now),
       std::string(method),
       std::string(path),
@@ -81,12 +70,6 @@ AccessLogEntry log_access(EngineState& state, std::string_view ip, std::string_v
   };
   state.access_log.push_back(entry);
   return entry;
-}
-
-AccessLogEntry log_access(EngineState& state, std::string_view ip, std::string_view method, std::string_view path,
-                          std::uint16_t status_code, double response_ms) {
-  const std::string pepper = ip_pepper();
-  return log_access(state, ip, method, path, status_code, response_ms, pepper, system_utc_now());
 }
 
 }  // namespace talmaris

@@ -1,11 +1,11 @@
 #include "talmaris/certificate_vault.h"
 
-#include "talmaris/sha256.h"
+#include "internal/sha256.h"
 
 namespace talmaris {
 
 std::string provision_certificate(std::string_view domain) {
-  std::string identifier(kCertificatePrefix);
+  std::string identifier(CERTIFICATE_PREFIX);
   identifier += sha256_hex_prefix({domain, CURVE_SUFFIX}, 20);
   return identifier;
 }

@@ -1,4 +1,4 @@
-#include "talmaris/lower_case.h"
+#include "internal/lower_case.h"
 
 #include <climits>
 #include <cstdint>

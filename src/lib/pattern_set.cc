@@ -1,6 +1,9 @@
-#include "talmaris/pattern_set.h"
+#include "internal/pattern_set.h"
 
 #include <bit>
+#include <string>
+
+#include "internal/lower_case.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -90,13 +93,13 @@ struct PatternSet::Search {
   // that pass exactly. Stores the first position it left untested in `next`;
   // returns true when the search may stop.
   __attribute__((target("avx2"))) bool avx2(std::size_t& next) {
-    constexpr std::size_t kWidth = 32;
+    constexpr std::size_t LANES = 32;
     const __m256i low0 = table(set.low_nibble_[0]), high0 = table(set.high_nibble_[0]);
     const __m256i low1 = table(set.low_nibble_[1]), high1 = table(set.high_nibble_[1]);
     const __m256i low2 = table(set.low_nibble_[2]), high2 = table(set.high_nibble_[2]);
     std::size_t i = 0;
     // A block reads bytes i to i + 33.
-    for (; i + kWidth + 2 <= size; i += kWidth) {
+    for (; i + LANES + 2 <= size; i += LANES) {
       const __m256i passed =
           _mm256_and_si256(_mm256_and_si256(buckets(text + i, low0, high0), buckets(text + i + 1, low1, high1)),
                            buckets(text + i + 2, low2, high2));
@@ -126,6 +129,20 @@ std::uint32_t PatternSet::find(std::string_view text, std::uint32_t stop_at) con
 #endif
   search.scalar(from, text.size() - min_length_);
   return search.found;
+}
+
+std::uint32_t PatternSet::find_lowered(std::string_view text, std::uint32_t stop_at) const {
+  // The patterns are ASCII, so a match is a run of ASCII characters.
+  // Lower-casing turns each ASCII character into its lower case, which `find`
+  // folds by itself, and every other character into a non-empty run of
+  // non-ASCII ones, except two: U+0130 (to "i" and a combining dot) and
+  // U+212A KELVIN SIGN (to "k"). So unless the text holds one of those two,
+  // it holds a pattern, ASCII letters folded, exactly when its lower-cased
+  // form does, and lower-casing a copy (at a few hundred MB/s) is skipped.
+  const bool lowering_adds_ascii = !is_ascii(text) && (text.find("\xC4\xB0") != std::string_view::npos ||
+                                                       text.find("\xE2\x84\xAA") != std::string_view::npos);
+  if (!lowering_adds_ascii) return find(text, stop_at);
+  return find(lower_case(text), stop_at);
 }
 
 }  // namespace talmaris

@@ -1,4 +1,4 @@
-#include "talmaris/sha256.h"
+#include "internal/sha256.h"
 
 namespace talmaris {
 

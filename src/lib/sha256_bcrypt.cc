@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "talmaris/sha256.h"
+#include "internal/sha256.h"
 
 namespace talmaris {
 

@@ -1,7 +1,7 @@
 // SHA-256 on Linux: nettle's.
 #include <nettle/sha2.h>
 
-#include "talmaris/sha256.h"
+#include "internal/sha256.h"
 
 namespace talmaris {
 

@@ -5,9 +5,9 @@
 namespace talmaris {
 
 StreamPlaylist segment_stream(EngineState& state, std::string_view stream_id, std::uint64_t duration_sec) {
-  const std::uint64_t chunks = duration_sec / kSegmentSeconds;
-  StreamPlaylist playlist{std::string(stream_id), std::string(kPlaylistText), chunks == 0 ? 1 : chunks, kBitrateBps,
-                          kSegmentSeconds};
+  const std::uint64_t chunks = duration_sec / SEGMENT_SECONDS;
+  StreamPlaylist playlist{std::string(stream_id), std::string(PLAYLIST_TEXT), chunks == 0 ? 1 : chunks, BITRATE_BPS,
+                          SEGMENT_SECONDS};
   state.streams.insert_or_assign(playlist.stream_id, playlist);
   return playlist;
 }

@@ -1,10 +1,12 @@
 #include "app.h"
 
+#include <exception>
+#include <new>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "cli.h"
-#include "console.h"
 #include "demo.h"
 #include "reports.h"
 #include "talmaris/engine_state.h"
@@ -17,83 +19,83 @@ namespace talmaris {
 
 namespace {
 
-// Runs the branch of `command` on `state`: calls its engine, prints its
-// report and returns the exit status.
-int dispatch(const cli::CliCommand& command, EngineState& state) {
+// A run that prints `text` on standard output and ends with `status`.
+RunOutput printed(std::string text, int status = EXIT_STATUS_OK) {
+  return RunOutput{std::move(text), std::string(), status};
+}
+
+// A run that prints `diagnostic` on standard error and ends with `status`.
+RunOutput stopped(std::string diagnostic, int status) {
+  return RunOutput{std::string(), std::move(diagnostic), status};
+}
+
+// Runs the branch of `command` on `state`: calls its engine and returns its
+// report. Each report is built whole, so a fatal stop thrown on the way
+// leaves no half of it behind.
+RunOutput dispatch(const cli::CliCommand& command, EngineState& state, const Settings& settings) {
   struct Branch {
     EngineState& state;
+    const Settings& settings;
 
-    int operator()(const cli::Status&) const {
-      print_status_banner();
-      return kExitSuccess;
+    RunOutput operator()(const cli::Status&) const { return printed(status_banner_text()); }
+    RunOutput operator()(const cli::Waf& waf) const {
+      return printed(waf_report(NeuralWaf::inspect(waf.payload, waf.user_agent)));
     }
-    int operator()(const cli::Waf& waf) const {
-      print(waf_report(NeuralWaf::inspect(waf.payload, waf.user_agent)));
-      return kExitSuccess;
+    RunOutput operator()(const cli::Quarantine& quarantine) const {
+      return printed(
+          quarantine_report(BotQuarantine::intercept(state, quarantine.user_agent, quarantine.ip), quarantine.ip));
     }
-    int operator()(const cli::Quarantine& quarantine) const {
-      print(quarantine_report(BotQuarantine::intercept(state, quarantine.user_agent, quarantine.ip), quarantine.ip));
-      return kExitSuccess;
+    RunOutput operator()(const cli::Ebpf&) const { return printed(ebpf_report(state.shield)); }
+    RunOutput operator()(const cli::Websocket&) const { return printed(websocket_report(push_switch_stats(state))); }
+    RunOutput operator()(const cli::Splice& splice) const {
+      return printed(splice_report(splice_transfer(splice.bytes)));
     }
-    int operator()(const cli::Ebpf&) const {
-      print(ebpf_report(state.shield));
-      return kExitSuccess;
+    RunOutput operator()(const cli::Stream& stream) const {
+      return printed(stream_report(segment_stream(state, stream.id, stream.duration_sec)));
     }
-    int operator()(const cli::Websocket&) const {
-      print(websocket_report(push_switch_stats(state)));
-      return kExitSuccess;
+    RunOutput operator()(const cli::Minify& minify) const { return printed(minify_report(minify_html(minify.html))); }
+    RunOutput operator()(const cli::Demo&) const {
+      DemoTranscript transcript = build_demo(state, ip_pepper(settings));
+      const int status = transcript.failed_steps == 0 ? EXIT_STATUS_OK : EXIT_STATUS_FATAL;
+      return printed(std::move(transcript.text), status);
     }
-    int operator()(const cli::Splice& splice) const {
-      print(splice_report(splice_transfer(splice.bytes)));
-      return kExitSuccess;
-    }
-    int operator()(const cli::Stream& stream) const {
-      print(stream_report(segment_stream(state, stream.id, stream.duration_sec)));
-      return kExitSuccess;
-    }
-    int operator()(const cli::Minify& minify) const {
-      print(minify_report(minify_html(minify.html)));
-      return kExitSuccess;
-    }
-    int operator()(const cli::Demo&) const {
-      // Built whole before printing, so a fatal stop in a step prints no
-      // half transcript.
-      const DemoTranscript transcript = build_demo(state);
-      print(transcript.text);
-      return transcript.failed_steps == 0 ? kExitSuccess : kExitFatal;
-    }
-    int operator()(const cli::Mcp&) const {
-      print_mcp_ready();
-      return kExitSuccess;
-    }
+    RunOutput operator()(const cli::Mcp&) const { return printed(mcp_ready_text()); }
   };
-  return std::visit(Branch{state}, command);
+  return std::visit(Branch{state, settings}, command);
+}
+
+RunOutput run(std::string_view program, std::span<const std::string_view> words, const Settings& settings) {
+  cli::ParseOutcome outcome = cli::parse_arguments(words);
+  if (const auto* help = std::get_if<cli::HelpRequest>(&outcome))
+    return printed(cli::help_page(program, help->subcommand));
+  if (const auto* error = std::get_if<cli::UsageError>(&outcome)) {
+    return stopped(cli::usage_diagnostic(program, *error), EXIT_STATUS_USAGE);
+  }
+  const cli::Cli parsed = std::get<cli::Cli>(std::move(outcome));
+  EngineState state;
+  if (!parsed.command) return printed(greeting_text());
+  return dispatch(*parsed.command, state, settings);
 }
 
 }  // namespace
 
-void print_greeting() { print(greeting_text()); }
-void print_status_banner() { print(status_banner_text()); }
-void print_mcp_ready() { print(mcp_ready_text()); }
+std::string fatal_message(std::string_view program, std::string_view message) {
+  std::string line(program);
+  line += ": ";
+  line += message;
+  line += '\n';
+  return line;
+}
 
-int run_main(std::span<const std::string_view> args) {
+RunOutput run_main(std::span<const std::string_view> args, const Settings& settings) {
   const std::string program = cli::display_program_name(args.empty() ? std::string_view{} : args[0]);
-  cli::ParseOutcome outcome = cli::parse_arguments(args.empty() ? args : args.subspan(1));
-  if (const auto* help = std::get_if<cli::HelpRequest>(&outcome)) {
-    print(cli::help_page(program, help->subcommand));
-    return kExitSuccess;
+  try {
+    return run(program, args.empty() ? args : args.subspan(1), settings);
+  } catch (const std::bad_alloc&) {
+    return stopped(fatal_message(program, "out of memory"), EXIT_STATUS_FATAL);
+  } catch (const std::exception& error) {
+    return stopped(fatal_message(program, error.what()), EXIT_STATUS_FATAL);
   }
-  if (const auto* error = std::get_if<cli::UsageError>(&outcome)) {
-    print_error(cli::usage_diagnostic(program, *error));
-    return kExitUsage;
-  }
-  const cli::Cli parsed = std::get<cli::Cli>(std::move(outcome));
-  EngineState state;
-  if (!parsed.command) {
-    print_greeting();
-    return kExitSuccess;
-  }
-  return dispatch(*parsed.command, state);
 }
 
 }  // namespace talmaris

@@ -1,24 +1,38 @@
-// The main routine: parse, build the engine state, run one branch.
+// The main routine: parse, build the engine state, run one branch, and return
+// what the run prints and its exit status. Nothing here writes to the console.
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "settings.h"
 
 namespace talmaris {
 
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFatal = 1;
-inline constexpr int kExitUsage = 2;
+inline constexpr int EXIT_STATUS_OK = 0;
+inline constexpr int EXIT_STATUS_FATAL = 1;
+inline constexpr int EXIT_STATUS_USAGE = 2;
 
-// Runs the program on `args` (argv[0] first) and returns the exit status:
-// 0 after a report, the greeting or a help page; 2 after a usage error; 1
-// when the demonstration finds a failing engine. Fatal conditions (standard
-// output unwritable, a clock before 1970, an unusable pepper, exhausted
-// memory) are thrown to the caller.
-int run_main(std::span<const std::string_view> args);
+// What one run prints on each stream, and its exit status.
+struct RunOutput {
+  std::string standard_output;
+  std::string standard_error;
+  int status = EXIT_STATUS_OK;
 
-void print_greeting();
-void print_status_banner();
-void print_mcp_ready();
+  friend bool operator==(const RunOutput&, const RunOutput&) = default;
+};
+
+// Runs the program on `args` (argv[0] first) with `settings`. The status is
+// 0 after a report, the greeting or a help page; 2 after a usage error, whose
+// diagnostic is on standard error; 1 when the demonstration finds a failing
+// engine. A fatal condition (an unusable pepper, a clock before 1970,
+// exhausted memory) gives status 1, its message on standard error and nothing
+// on standard output; only exhausted memory while that message is made can
+// escape, as std::bad_alloc.
+RunOutput run_main(std::span<const std::string_view> args, const Settings& settings);
+
+// Returns the line that reports a fatal stop: "`program`: `message`".
+std::string fatal_message(std::string_view program, std::string_view message);
 
 }  // namespace talmaris

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "utf8.h"
@@ -12,145 +14,224 @@ namespace {
 
 using enum ValueType;
 
-constexpr OptionSpec kWafOptions[] = {
-    {"payload", "payload", 'p', "PAYLOAD", kText, "SELECT * FROM users WHERE '1'='1'"},
-    {"user_agent", "user-agent", 'u', "USER_AGENT", kText, "Mozilla/5.0"},
-};
-constexpr OptionSpec kQuarantineOptions[] = {
-    {"user_agent", "user-agent", 'u', "USER_AGENT", kText, "GPTBot/1.2 (+https://crawler.example.com/gptbot)"},
-    {"ip", "ip", 'i', "IP", kText, "198.51.100.22"},
-};
-constexpr OptionSpec kSpliceOptions[] = {
-    {"bytes", "bytes", 'b', "BYTES", kUnsigned, "65536"},
-};
-constexpr OptionSpec kStreamOptions[] = {
-    {"id", "id", 'i', "ID", kText, "video_promo_2026"},
-    {"duration_sec", "duration-sec", 'd', "DURATION_SEC", kUnsigned, "120"},
-};
-constexpr OptionSpec kMinifyOptions[] = {
-    {"html", "html", 'h', "HTML", kText, "<html>\n  <body>\n    <h1>Hello World</h1>\n  </body>\n</html>"},
+// The alternative of CliCommand that is `Alternative`, as its index.
+template <typename Alternative, std::size_t index = 0>
+constexpr std::size_t alternative_index() {
+  static_assert(index < std::variant_size_v<CliCommand>, "not an alternative of CliCommand");
+  if constexpr (std::is_same_v<std::variant_alternative_t<index, CliCommand>, Alternative>) {
+    return index;
+  } else {
+    return alternative_index<Alternative, index + 1>();
+  }
+}
+
+template <typename Member>
+struct FieldTraits;
+template <typename Value, typename Alternative>
+struct FieldTraits<Value Alternative::*> {
+  using Type = Value;
+  using Owner = Alternative;
 };
 
-constexpr SubcommandSpec kSubcommands[] = {
+// Returns the definition of an option that fills `field`; its value type
+// and alternative follow from the field, so they cannot disagree with it.
+template <auto field>
+constexpr OptionDefinition option(std::string_view long_name, char short_name, std::string_view value_name,
+                                  std::string_view default_value) {
+  using Traits = FieldTraits<decltype(field)>;
+  using Owner = typename Traits::Owner;
+  constexpr bool text = std::is_same_v<typename Traits::Type, std::string>;
+  static_assert(text || std::is_same_v<typename Traits::Type, std::uint64_t>, "a field is text or a 64-bit integer");
+  return {
+      long_name,
+      short_name,
+      value_name,
+      text ? PLAIN_TEXT : UNSIGNED_INTEGER,
+      default_value,
+      alternative_index<Owner>(),
+      [](CliCommand& command, OptionValue value) {
+        if constexpr (text) {
+          std::get<Owner>(command).*field = std::string(std::get<std::string_view>(value));
+        } else {
+          std::get<Owner>(command).*field = std::get<std::uint64_t>(value);
+        }
+      },
+      [](const CliCommand& command) -> OptionValue { return std::get<Owner>(command).*field; },
+  };
+}
+
+constexpr OptionDefinition WAF_OPTIONS[] = {
+    option<&Waf::payload>("payload", 'p', "PAYLOAD", "SELECT * FROM users WHERE '1'='1'"),
+    option<&Waf::user_agent>("user-agent", 'u', "USER_AGENT", "Mozilla/5.0"),
+};
+constexpr OptionDefinition QUARANTINE_OPTIONS[] = {
+    option<&Quarantine::user_agent>("user-agent", 'u', "USER_AGENT",
+                                    "GPTBot/1.2 (+https://crawler.example.com/gptbot)"),
+    option<&Quarantine::ip>("ip", 'i', "IP", "198.51.100.22"),
+};
+constexpr OptionDefinition SPLICE_OPTIONS[] = {
+    option<&Splice::bytes>("bytes", 'b', "BYTES", "65536"),
+};
+constexpr OptionDefinition STREAM_OPTIONS[] = {
+    option<&Stream::id>("id", 'i', "ID", "video_promo_2026"),
+    option<&Stream::duration_sec>("duration-sec", 'd', "DURATION_SEC", "120"),
+};
+constexpr OptionDefinition MINIFY_OPTIONS[] = {
+    option<&Minify::html>("html", 'h', "HTML", "<html>\n  <body>\n    <h1>Hello World</h1>\n  </body>\n</html>"),
+};
+
+constexpr SubcommandDefinition SUBCOMMANDS[] = {
     {"status", "Display live edge telemetry, eBPF packet drop count, and active WAF rules", {}},
-    {"waf", "Inspect HTTP request payload with Neural L7/L8 Prompt-Injection WAF", kWafOptions},
+    {"waf", "Inspect HTTP request payload with Neural L7/L8 Prompt-Injection WAF", WAF_OPTIONS},
     {"quarantine", "Intercept and quarantine unauthorized AI bot / LLM scraper with HTTP 402 Paywall",
-     kQuarantineOptions},
+     QUARANTINE_OPTIONS},
     {"ebpf", "Display kernel-level eBPF line-rate 100Gbps SYN-flood packet drop metrics", {}},
     {"websocket", "Query million-connection WebSocket push switch telemetry", {}},
-    {"splice", "Test Linux kernel zero-copy TCP splice transfer latency", kSpliceOptions},
-    {"stream", "Generate on-the-fly HLS m3u8 playlist track for video streaming", kStreamOptions},
-    {"minify", "Minify HTML and inline critical assets on the fly", kMinifyOptions},
+    {"splice", "Test Linux kernel zero-copy TCP splice transfer latency", SPLICE_OPTIONS},
+    {"stream", "Generate on-the-fly HLS m3u8 playlist track for video streaming", STREAM_OPTIONS},
+    {"minify", "Minify HTML and inline critical assets on the fly", MINIFY_OPTIONS},
     {"demo", "Run comprehensive human-verifiable demonstration across all 10 edge defense sub-engines", {}},
     {"mcp", "Launch Stdio JSON-RPC 2.0 AI MCP Bridge", {}},
 };
-static_assert(std::size(kSubcommands) == std::variant_size_v<CliCommand>);
+static_assert(std::size(SUBCOMMANDS) == std::variant_size_v<CliCommand>);
 
-constexpr std::size_t kMaxOptions = 2;
-constexpr std::string_view kHelpAbout = "Print this message or the help of the given subcommand";
-constexpr double kTipThreshold = 0.7;
+// The parser keeps the words given for a subcommand's options in a fixed
+// array of this size.
+constexpr std::size_t MAX_OPTIONS = 2;
 
+// Every row fills a field of its own subcommand's alternative, and no
+// subcommand has more options than the parser holds.
+constexpr bool table_is_sound() {
+  for (std::size_t i = 0; i < std::size(SUBCOMMANDS); ++i) {
+    const std::span<const OptionDefinition> options = SUBCOMMANDS[i].options;
+    if (options.size() > MAX_OPTIONS) return false;
+    for (std::size_t j = 0; j < options.size(); ++j) {
+      if (options[j].alternative != i) return false;
+      for (std::size_t k = 0; k < j; ++k) {
+        if (options[k].long_name == options[j].long_name || options[k].short_name == options[j].short_name) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+static_assert(table_is_sound(),
+              "an option fills another subcommand's field or repeats a name, or a subcommand has too many options");
+
+constexpr double TIP_THRESHOLD = 0.7;
+
+// Returns `word` in single quotes for a diagnostic: at most its first
+// ECHOED_CHARACTERS characters, control characters escaped, and an ellipsis
+// when it was cut.
 std::string quoted(std::string_view word) {
+  const std::string_view shown = leading_characters(word, ECHOED_CHARACTERS);
   std::string out(1, '\'');
-  out += escape_controls(word);
+  out += escape_controls(shown);
+  if (shown.size() < word.size()) out += "...";
   out += '\'';
   return out;
 }
 
-std::string option_label(const OptionSpec& option) {
+std::string option_label(const OptionDefinition& option) {
   return "'--" + std::string(option.long_name) + " <" + std::string(option.value_name) + ">'";
 }
 
 // Returns the candidate most similar to `word`, when it is similar enough to
 // be worth suggesting. Case is ignored, so "WAF" suggests "waf".
-template <typename Names>
-std::string closest(std::string_view word, const Names& names) {
+std::string_view closest(std::string_view word, const std::vector<std::string_view>& names) {
   std::string lowered(word);
   for (char& c : lowered) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
   }
-  double best_score = kTipThreshold;
-  std::string best;
+  double best_score = TIP_THRESHOLD;
+  std::string_view best;
   for (std::string_view name : names) {
-    const double score = similarity(lowered, name);
+    const double score = jaro_winkler_similarity(lowered, name);
     if (score > best_score) {
       best_score = score;
-      best = std::string(name);
+      best = name;
     }
   }
   return best;
 }
 
-std::vector<std::string_view> subcommand_names() {
-  std::vector<std::string_view> names;
-  for (const SubcommandSpec& definition : kSubcommands) names.push_back(definition.name);
-  return names;
-}
-
 UsageError unrecognized_subcommand(std::string_view word) {
   UsageError error{"unrecognized subcommand " + quoted(word), std::nullopt, {}};
-  const std::string tip = closest(word, subcommand_names());
-  if (!tip.empty()) error.tip = "a similar subcommand exists: '" + tip + "'";
+  std::vector<std::string_view> names;
+  for (const SubcommandDefinition& definition : SUBCOMMANDS) names.push_back(definition.name);
+  const std::string_view tip = closest(word, names);
+  if (!tip.empty()) error.tip = "a similar subcommand exists: '" + std::string(tip) + "'";
   return error;
 }
 
 UsageError unexpected_argument(std::string_view word, std::optional<std::size_t> subcommand) {
   UsageError error{"unexpected argument " + quoted(word) + " found", subcommand, {}};
   if (subcommand && word.starts_with("--")) {
-    std::vector<std::string> names;
-    for (const OptionSpec& option : kSubcommands[*subcommand].options) {
-      names.push_back("--" + std::string(option.long_name));
-    }
-    std::string_view name = word.substr(0, word.find('='));
-    const std::string tip = closest(name, names);
-    if (!tip.empty()) error.tip = "a similar argument exists: '" + tip + "'";
+    // Names are compared without their dashes: two shared dashes would make
+    // any two short names look alike.
+    std::vector<std::string_view> names;
+    for (const OptionDefinition& option : SUBCOMMANDS[*subcommand].options) names.push_back(option.long_name);
+    std::string_view name = word.substr(2);
+    name = name.substr(0, name.find('='));
+    const std::string_view tip = closest(name, names);
+    if (!tip.empty()) error.tip = "a similar argument exists: '--" + std::string(tip) + "'";
   }
   return error;
 }
 
+// A word that is not well-formed UTF-8 and is no option's value: `subcommand`
+// is the one under which it stands.
+UsageError invalid_argument(std::string_view word, std::optional<std::size_t> subcommand) {
+  return {"invalid UTF-8 in argument " + quoted(word), subcommand, {}};
+}
+
+// Honours a help request unless a word after it is not well-formed UTF-8.
+ParseOutcome help_unless_invalid(HelpRequest request, std::span<const std::string_view> rest,
+                                 std::optional<std::size_t> subcommand) {
+  for (std::string_view word : rest) {
+    if (!is_valid_utf8(word)) return invalid_argument(word, subcommand);
+  }
+  return request;
+}
+
 std::optional<std::size_t> find_subcommand(std::string_view word) {
-  for (std::size_t i = 0; i < std::size(kSubcommands); ++i) {
-    if (kSubcommands[i].name == word) return i;
+  for (std::size_t i = 0; i < std::size(SUBCOMMANDS); ++i) {
+    if (SUBCOMMANDS[i].name == word) return i;
   }
   return std::nullopt;
 }
 
-bool takes_short_help(const SubcommandSpec& definition) {
-  return std::none_of(definition.options.begin(), definition.options.end(),
-                      [](const OptionSpec& option) { return option.short_name == 'h'; });
-}
-
-CliCommand build_command(std::size_t index, const std::array<std::string_view, kMaxOptions>& text,
-                         const std::array<std::uint64_t, kMaxOptions>& number) {
-  switch (index) {
-    case 0: return Status{};
-    case 1: return Waf{std::string(text[0]), std::string(text[1])};
-    case 2: return Quarantine{std::string(text[0]), std::string(text[1])};
-    case 3: return Ebpf{};
-    case 4: return Websocket{};
-    case 5: return Splice{number[0]};
-    case 6: return Stream{std::string(text[0]), number[1]};
-    case 7: return Minify{std::string(text[0])};
-    case 8: return Demo{};
-    default: return Mcp{};
-  }
+// Returns the alternative at `index`, its fields at their zero values.
+template <std::size_t... index>
+CliCommand alternative_at(std::size_t wanted, std::index_sequence<index...>) {
+  CliCommand command;
+  static_cast<void>(((index == wanted ? (command.emplace<index>(), true) : false) || ...));
+  return command;
 }
 
 ParseOutcome parse_help_subcommand(std::span<const std::string_view> words) {
   if (words.size() == 1) return HelpRequest{};
-  if (words.size() > 2) return unexpected_argument(words[2], std::nullopt);
-  if (words[1] == "help") return HelpRequest{};
+  if (!is_valid_utf8(words[1])) return invalid_argument(words[1], std::nullopt);
+  if (words.size() > 2) {
+    if (!is_valid_utf8(words[2])) return invalid_argument(words[2], std::nullopt);
+    return unexpected_argument(words[2], std::nullopt);
+  }
+  if (words[1] == HELP_SUBCOMMAND) return HelpRequest{};
   const std::optional<std::size_t> index = find_subcommand(words[1]);
   if (!index) return unrecognized_subcommand(words[1]);
   return HelpRequest{index};
 }
 
 ParseOutcome parse_subcommand(std::size_t index, std::span<const std::string_view> words) {
-  const SubcommandSpec& definition = kSubcommands[index];
-  std::array<std::optional<std::string_view>, kMaxOptions> given{};
+  const SubcommandDefinition& definition = SUBCOMMANDS[index];
+  const bool short_help = short_help_owner(definition) == nullptr;
+  std::array<std::optional<std::string_view>, MAX_OPTIONS> given{};
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
-    if (word == "--help" || (word == "-h" && takes_short_help(definition))) return HelpRequest{index};
+    if (word == "--help" || (word == "-h" && short_help)) {
+      return help_unless_invalid(HelpRequest{index}, words.subspan(i + 1), index);
+    }
     std::optional<std::size_t> found;
     std::optional<std::string_view> value;
     if (word.starts_with("--") && word.size() > 2) {
@@ -166,43 +247,47 @@ ParseOutcome parse_subcommand(std::size_t index, std::span<const std::string_vie
       }
       if (found && word.size() > 2) value = word.substr(2);
     }
-    if (!found) return unexpected_argument(word, index);
-    const OptionSpec& option = definition.options[*found];
+    if (!found) return is_valid_utf8(word) ? unexpected_argument(word, index) : invalid_argument(word, index);
+    const OptionDefinition& option = definition.options[*found];
     // A separate word beginning with "-" is an option, never a value.
     if (!value && i + 1 < words.size() && !words[i + 1].starts_with('-')) value = words[++i];
     if (!value) {
       return UsageError{"a value is required for " + option_label(option) + " but none was supplied", index, {}};
+    }
+    if (!is_valid_utf8(*value)) {
+      return UsageError{"invalid UTF-8 in value " + quoted(*value) + " for " + option_label(option), index, {}};
     }
     if (given[*found]) {
       return UsageError{"the argument " + option_label(option) + " cannot be used multiple times", index, {}};
     }
     given[*found] = value;
   }
-  std::array<std::string_view, kMaxOptions> text{};
-  std::array<std::uint64_t, kMaxOptions> number{};
-  for (std::size_t j = 0; j < definition.options.size(); ++j) {
-    const OptionSpec& option = definition.options[j];
-    text[j] = given[j].value_or(option.default_value);
-    if (option.type == kUnsigned) {
-      const std::optional<std::uint64_t> parsed = parse_unsigned(text[j]);
-      if (!parsed) {
-        return UsageError{"invalid value " + quoted(text[j]) + " for " + option_label(option) +
-                              ": expected an unsigned decimal integer from 0 to 18446744073709551615",
-                          index,
-                          {}};
-      }
-      number[j] = *parsed;
-    }
-  }
   Cli cli;
-  cli.command.emplace(build_command(index, text, number));
+  CliCommand& command =
+      cli.command.emplace(alternative_at(index, std::make_index_sequence<std::variant_size_v<CliCommand>>()));
+  for (std::size_t j = 0; j < definition.options.size(); ++j) {
+    const OptionDefinition& option = definition.options[j];
+    const std::string_view text = given[j].value_or(option.default_value);
+    if (option.type == PLAIN_TEXT) {
+      option.fill(command, text);
+      continue;
+    }
+    const std::optional<std::uint64_t> number = parse_unsigned(text);
+    if (!number) {
+      return UsageError{"invalid value " + quoted(text) + " for " + option_label(option) + ": expected " +
+                            std::string(UNSIGNED_RANGE),
+                        index,
+                        {}};
+    }
+    option.fill(command, *number);
+  }
   return cli;
 }
 
 std::string usage_line(std::string_view program, std::optional<std::size_t> subcommand) {
   std::string line = "Usage: " + std::string(program);
   if (!subcommand) return line + " [COMMAND]";
-  const SubcommandSpec& definition = kSubcommands[*subcommand];
+  const SubcommandDefinition& definition = SUBCOMMANDS[*subcommand];
   line += ' ';
   line += definition.name;
   if (!definition.options.empty()) line += " [OPTIONS]";
@@ -224,7 +309,13 @@ void append_table(std::string& out, const std::vector<std::pair<std::string, std
 
 }  // namespace
 
-std::span<const SubcommandSpec> subcommands() { return kSubcommands; }
+std::span<const SubcommandDefinition> subcommands() { return SUBCOMMANDS; }
+
+const OptionDefinition* short_help_owner(const SubcommandDefinition& definition) {
+  const auto owner = std::find_if(definition.options.begin(), definition.options.end(),
+                                  [](const OptionDefinition& option) { return option.short_name == 'h'; });
+  return owner == definition.options.end() ? nullptr : &*owner;
+}
 
 std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
@@ -240,13 +331,11 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
 }
 
 ParseOutcome parse_arguments(std::span<const std::string_view> words) {
-  for (std::string_view word : words) {
-    if (!is_valid_utf8(word)) return UsageError{"invalid UTF-8 in argument " + quoted(word), std::nullopt, {}};
-  }
   if (words.empty()) return Cli{};
   const std::string_view first = words[0];
-  if (first == "-h" || first == "--help") return HelpRequest{};
-  if (first == "help") return parse_help_subcommand(words);
+  if (!is_valid_utf8(first)) return invalid_argument(first, std::nullopt);
+  if (first == "-h" || first == "--help") return help_unless_invalid(HelpRequest{}, words.subspan(1), std::nullopt);
+  if (first == HELP_SUBCOMMAND) return parse_help_subcommand(words);
   if (first.starts_with('-')) return unexpected_argument(first, std::nullopt);
   const std::optional<std::size_t> index = find_subcommand(first);
   if (!index) return unrecognized_subcommand(first);
@@ -257,23 +346,24 @@ std::string help_page(std::string_view program, std::optional<std::size_t> subco
   std::string out;
   std::vector<std::pair<std::string, std::string>> rows;
   if (!subcommand) {
-    out += kProgramAbout;
+    out += PROGRAM_ABOUT;
     out += "\n\n" + usage_line(program, subcommand) + "\n\nCommands:\n";
-    for (const SubcommandSpec& definition : kSubcommands) rows.emplace_back(definition.name, definition.about);
-    rows.emplace_back("help", kHelpAbout);
+    for (const SubcommandDefinition& definition : SUBCOMMANDS) rows.emplace_back(definition.name, definition.about);
+    rows.emplace_back(HELP_SUBCOMMAND, HELP_SUBCOMMAND_ABOUT);
     append_table(out, rows);
-    out += "\nOptions:\n  -h, --help  Print help\n";
+    out += "\nOptions:\n";
+    append_table(out, {{"-h, --help", std::string(HELP_OPTION_ABOUT)}});
     return out;
   }
-  const SubcommandSpec& definition = kSubcommands[*subcommand];
+  const SubcommandDefinition& definition = SUBCOMMANDS[*subcommand];
   out += definition.about;
   out += "\n\n" + usage_line(program, subcommand) + "\n\nOptions:\n";
-  for (const OptionSpec& option : definition.options) {
+  for (const OptionDefinition& option : definition.options) {
     rows.emplace_back(std::string{'-', option.short_name} + ", --" + std::string(option.long_name) + " <" +
                           std::string(option.value_name) + ">",
                       "[default: " + escape_controls(option.default_value) + "]");
   }
-  rows.emplace_back(takes_short_help(definition) ? "-h, --help" : "    --help", "Print help");
+  rows.emplace_back(short_help_owner(definition) == nullptr ? "-h, --help" : "    --help", HELP_OPTION_ABOUT);
   append_table(out, rows);
   return out;
 }
@@ -289,13 +379,15 @@ std::string usage_diagnostic(std::string_view program, const UsageError& error) 
 std::string display_program_name(std::string_view argv0) {
   const std::size_t slash = argv0.rfind('/');
   std::string_view base = slash == std::string_view::npos ? argv0 : argv0.substr(slash + 1);
-  return base.empty() ? std::string(kProgramName) : escape_controls(base);
+  return base.empty() ? std::string(PROGRAM_NAME) : escape_controls(base);
 }
 
-double similarity(std::string_view a, std::string_view b) {
+double jaro_winkler_similarity(std::string_view a, std::string_view b) {
   if (a.empty() && b.empty()) return 1.0;
   if (a.empty() || b.empty()) return 0.0;
-  const std::size_t window = std::max(a.size(), b.size()) / 2 == 0 ? 0 : std::max(a.size(), b.size()) / 2 - 1;
+  // Characters match when equal and at most `window` positions apart.
+  const std::size_t longer = std::max(a.size(), b.size());
+  const std::size_t window = longer / 2 == 0 ? 0 : longer / 2 - 1;
   std::vector<bool> a_matched(a.size()), b_matched(b.size());
   std::size_t matches = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -310,6 +402,7 @@ double similarity(std::string_view a, std::string_view b) {
     }
   }
   if (matches == 0) return 0.0;
+  // Matched characters out of order count half a transposition each.
   std::size_t transpositions = 0;
   for (std::size_t i = 0, j = 0; i < a.size(); ++i) {
     if (!a_matched[i]) continue;

@@ -1,5 +1,6 @@
 // The console on Linux: the descriptors 1 and 2.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,13 +14,30 @@ namespace talmaris {
 
 namespace {
 
-// Writes all of `text` to `fd`, resuming after partial writes and signals.
-// Returns 0 or the errno of the failed write.
+// Waits until `fd` can take more bytes. A descriptor the parent left
+// non-blocking (its open file description is shared, so its flags are not
+// ours to change) makes a write to a full pipe fail with EAGAIN: a slow reader
+// is not a failed write. Returns 0 or the errno of a failed wait.
+int wait_writable(int fd) {
+  pollfd watched{fd, POLLOUT, 0};
+  for (;;) {
+    if (::poll(&watched, 1, -1) >= 0) return 0;
+    if (errno != EINTR && errno != EAGAIN) return errno;
+  }
+}
+
+// Writes all of `text` to `fd`, resuming after partial writes and signals
+// and waiting out a full non-blocking descriptor. Returns 0 or the errno of
+// the failed write.
 int write_all(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = ::write(fd, text.data(), text.size());
     if (written < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (const int error = wait_writable(fd); error != 0) return error;
+        continue;
+      }
       return errno;
     }
     text.remove_prefix(static_cast<std::size_t>(written));

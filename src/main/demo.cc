@@ -55,13 +55,13 @@ class Transcript {
 
 void waf_step(Transcript& t) {
   t.step(1, "QM3", "Prompt-Injection Aware Neural L7/L8 Web WAF");
-  const WafVerdict verdict = NeuralWaf::inspect(kDemoPayload, "Mozilla/5.0");
-  const bool held = verdict.blocked && verdict.prompt_injection && verdict.classification == kPromptInjectionLabel &&
+  const WafVerdict verdict = NeuralWaf::inspect(DEMO_PAYLOAD, "Mozilla/5.0");
+  const bool held = verdict.blocked && verdict.prompt_injection && verdict.classification == PROMPT_INJECTION_LABEL &&
                     verdict.latency_us == 140;
   std::string& out = t.text();
   out += t.verdict(held);
   out += "Attack '";
-  out += kDemoPayload;
+  out += DEMO_PAYLOAD;
   out += "' analyzed in ";
   append_uint(out, verdict.latency_us);
   out += " microseconds.\n    Decision: ";
@@ -73,12 +73,12 @@ void waf_step(Transcript& t) {
 
 void quarantine_step(Transcript& t, EngineState& state) {
   t.step(2, "QM2", "Autonomous AI Bot & LLM Scraper Quarantiner with HTTP 402 Paywall");
-  const BotVerdict verdict = BotQuarantine::intercept(state, kDemoBotUserAgent, kDemoBotIp);
-  const auto recorded = state.quarantine_table.find(kDemoBotIp);
-  const bool held = verdict.quarantined && verdict.toll_rate == 0.1 && verdict.ja4_fingerprint.starts_with("t13d") &&
-                    is_lower_hex(std::string_view(verdict.ja4_fingerprint).substr(4), 10) &&
-                    recorded != state.quarantine_table.end() &&
-                    recorded->second.ja4_fingerprint == verdict.ja4_fingerprint;
+  const BotVerdict verdict = BotQuarantine::intercept(state, DEMO_BOT_USER_AGENT, DEMO_BOT_IP);
+  const auto recorded = state.quarantine_table.find(DEMO_BOT_IP);
+  const bool held =
+      verdict.quarantined && verdict.toll_rate == TOLL_RATE && verdict.ja4_fingerprint.starts_with("t13d") &&
+      is_lower_hex(std::string_view(verdict.ja4_fingerprint).substr(4), 10) &&
+      recorded != state.quarantine_table.end() && recorded->second.ja4_fingerprint == verdict.ja4_fingerprint;
   std::string& out = t.text();
   out += t.verdict(held);
   out += "AI Bot intercepted! JA4: ";
@@ -93,8 +93,10 @@ void quarantine_step(Transcript& t, EngineState& state) {
 void shield_step(Transcript& t, const EngineState& state) {
   t.step(3, "QM14", "Self-Healing Web Daemon with Kernel eBPF Packet Dropper");
   const ShieldMetrics& shield = state.shield;
-  const bool held =
-      shield.line_rate_gbps == 100.0 && shield.packets_dropped == 12400000 && shield.cpu_overhead_pct == 0.12;
+  const ShieldMetrics initial;
+  const bool held = shield.line_rate_gbps == initial.line_rate_gbps &&
+                    shield.packets_dropped == initial.packets_dropped &&
+                    shield.cpu_overhead_pct == initial.cpu_overhead_pct;
   std::string& out = t.text();
   out += t.verdict(held);
   out += "Line-Rate: ";
@@ -109,8 +111,8 @@ void shield_step(Transcript& t, const EngineState& state) {
 void push_switch_step(Transcript& t, const EngineState& state) {
   t.step(4, "QM9", "Million-Connection Epoll/IOCP WebSocket Push Switch");
   const PushSwitchStats stats = push_switch_stats(state);
-  const bool held =
-      stats.active_connections == 1000000 && stats.ram_footprint_mb == 3840.0 && stats.p99_dispatch_latency_ms == 1.15;
+  const bool held = stats.active_connections == INITIAL_ACTIVE_CONNECTIONS && stats.ram_footprint_mb == 3840.0 &&
+                    stats.p99_dispatch_latency_ms == 1.15;
   std::string& out = t.text();
   out += t.verdict(held);
   out += "Active Connections: ";
@@ -124,9 +126,8 @@ void push_switch_step(Transcript& t, const EngineState& state) {
 
 void splice_step(Transcript& t) {
   t.step(5, "QM6", "Zero-Copy Linux Kernel TCP Splice Reverse Proxy");
-  constexpr std::uint64_t kBytes = 1048576;
-  const SpliceTransfer transfer = splice_transfer(kBytes);
-  const bool held = transfer.bytes_transferred == kBytes && transfer.elapsed_us == 45;
+  const SpliceTransfer transfer = splice_transfer(DEMO_SPLICE_BYTES);
+  const bool held = transfer.bytes_transferred == DEMO_SPLICE_BYTES && transfer.elapsed_us == 45;
   std::string& out = t.text();
   out += t.verdict(held);
   out += "Transferred ";
@@ -136,10 +137,11 @@ void splice_step(Transcript& t) {
   out += " microseconds via kernel zero-copy bypass.\n\n";
 }
 
-void access_log_step(Transcript& t, EngineState& state) {
+void access_log_step(Transcript& t, EngineState& state, std::string_view pepper) {
   t.step(6, "QM12", "Zero-Leak DPDP / GDPR Anonymized Access Log Vault");
   const std::size_t logged_before = state.access_log.size();
-  const AccessLogEntry entry = log_access(state, kDemoClientIp, "POST", "/checkout/pay", 200, 1.4);
+  const AccessLogEntry entry =
+      log_access(state, DEMO_CLIENT_IP, "POST", "/checkout/pay", 200, 1.4, pepper, system_utc_now());
   const bool held = is_lower_hex(entry.ip_hash, 16) && is_lower_hex(entry.merkle_hash, 64) &&
                     state.access_log.size() == logged_before + 1 &&
                     state.access_log.back().merkle_hash == entry.merkle_hash;
@@ -155,10 +157,10 @@ void access_log_step(Transcript& t, EngineState& state) {
 void micro_cache_step(Transcript& t, EngineState& state) {
   t.step(7, "QM4", "Dynamic Stale-While-Revalidate Micro-Cache for PHP/Node");
   const CacheEvaluation evaluation =
-      state.micro_cache.evaluate(kDemoCachePath, [] { return std::string(kDemoOriginPayload); });
-  const CacheEntry* cached = state.micro_cache.find(kDemoCachePath);
-  const bool held = !evaluation.hit && evaluation.payload == kDemoOriginPayload && cached != nullptr &&
-                    cached->payload == kDemoOriginPayload;
+      state.micro_cache.evaluate(DEMO_CACHE_PATH, [] { return std::string(DEMO_ORIGIN_PAYLOAD); });
+  const CacheEntry* cached = state.micro_cache.find(DEMO_CACHE_PATH);
+  const bool held = !evaluation.hit && evaluation.payload == DEMO_ORIGIN_PAYLOAD && cached != nullptr &&
+                    cached->payload == DEMO_ORIGIN_PAYLOAD;
   std::string& out = t.text();
   out += t.verdict(held);
   out += "Cache evaluation finished. Hit: ";
@@ -170,10 +172,10 @@ void micro_cache_step(Transcript& t, EngineState& state) {
 
 void segmenter_step(Transcript& t, EngineState& state) {
   t.step(8, "QP2", "Instant Video Streaming HLS / DASH Segmenter on HTTP/3");
-  const StreamPlaylist playlist = segment_stream(state, kDemoStreamId, 300);
-  const auto registered = state.streams.find(kDemoStreamId);
-  const bool held =
-      playlist.total_chunks == 50 && registered != state.streams.end() && registered->second.total_chunks == 50;
+  const StreamPlaylist playlist = segment_stream(state, DEMO_STREAM_ID, DEMO_STREAM_SECONDS);
+  const auto registered = state.streams.find(DEMO_STREAM_ID);
+  const bool held = playlist.total_chunks == DEMO_STREAM_CHUNKS && registered != state.streams.end() &&
+                    registered->second.total_chunks == DEMO_STREAM_CHUNKS;
   std::string& out = t.text();
   out += t.verdict(held);
   out += "Video segmented into ";
@@ -183,9 +185,9 @@ void segmenter_step(Transcript& t, EngineState& state) {
 
 void certificate_step(Transcript& t) {
   t.step(9, "QM7", "Autonomous ACME / Let's Encrypt TLS Vault");
-  const std::string identifier = provision_certificate(kDemoHost);
-  const bool held = identifier.starts_with(kCertificatePrefix) &&
-                    is_lower_hex(std::string_view(identifier).substr(kCertificatePrefix.size()), 20);
+  const std::string identifier = provision_certificate(DEMO_HOST);
+  const bool held = identifier.starts_with(CERTIFICATE_PREFIX) &&
+                    is_lower_hex(std::string_view(identifier).substr(CERTIFICATE_PREFIX.size()), 20);
   std::string& out = t.text();
   out += t.verdict(held);
   out += "Auto-provisioned Elliptic Curve certificate: ";
@@ -195,9 +197,9 @@ void certificate_step(Transcript& t) {
 
 void minifier_step(Transcript& t) {
   t.step(10, "QK7", "Dynamic HTML Minifier & CSS/JS Inliner on Request");
-  const MinifyResult result = minify_html(kDemoHtml);
-  const bool held = result.input_size == 40 && result.minified_size == 37 &&
-                    result.minified == "<div> <p>Talmaris Web Core</p> </div>";
+  const MinifyResult result = minify_html(DEMO_HTML);
+  const bool held = result.input_size == DEMO_HTML.size() && result.minified == DEMO_HTML_MINIFIED &&
+                    result.minified_size == DEMO_HTML_MINIFIED.size();
   std::string& out = t.text();
   out += t.verdict(held);
   out += "Minified ";
@@ -211,25 +213,25 @@ void minifier_step(Transcript& t) {
 
 }  // namespace
 
-DemoTranscript build_demo(EngineState& state) {
+DemoTranscript build_demo(EngineState& state, std::string_view pepper) {
   Transcript t;
   t.line("");
-  t.line(kRule);
+  t.line(SEPARATOR);
   t.line("   TALMARIS AUTONOMOUS EDGE PROXY & NEURAL WAF -- LIVE HUMAN VERIFICATION");
   t.line("   Validating 10 Integrated Sub-Engines | Slays Cloudflare Enterprise & DataDome");
-  t.line(kRule);
+  t.line(SEPARATOR);
   t.line("");
   waf_step(t);
   quarantine_step(t, state);
   shield_step(t, state);
   push_switch_step(t, state);
   splice_step(t);
-  access_log_step(t, state);
+  access_log_step(t, state, pepper);
   micro_cache_step(t, state);
   segmenter_step(t, state);
   certificate_step(t);
   minifier_step(t);
-  t.line(kRule);
+  t.line(SEPARATOR);
   if (t.failed() == 0) {
     t.line("   ALL 10 EDGE DEFENSE SUB-ENGINES VERIFIED 100% OPERATIONAL (Zero Failures)");
     t.line("   Talmaris Vexholt is Certified Production Ready");
@@ -240,7 +242,7 @@ DemoTranscript build_demo(EngineState& state) {
     t.line("   " + count + " OF 10 EDGE DEFENSE SUB-ENGINES FAILED VERIFICATION (" + count + std::string(noun) + ")");
     t.line("   Talmaris Vexholt is NOT Production Ready");
   }
-  t.line(kRule);
+  t.line(SEPARATOR);
   t.line("");
   return DemoTranscript{std::move(t.text()), t.failed()};
 }

@@ -25,17 +25,17 @@ std::string greeting_text() {
 
 std::string status_banner_text() {
   std::string out;
-  out += kRule;
+  out += SEPARATOR;
   out +=
       "\n   TALMARIS AUTONOMOUS EDGE PROXY, NEURAL WAF & eBPF DEFENSE (10-IN-1)\n"
       "   High-Performance Native Core | Zero Cloud Infrastructure Overhead\n";
-  out += kRule;
+  out += SEPARATOR;
   out +=
       "\n  Edge Security Status    : ACTIVE (Line-Rate eBPF Shield Enforced)\n"
       "  eBPF Processing Speed   : 100.0 Gbps (0.12% CPU Overhead)\n"
       "  WebSocket Scale         : 1,000,000 Concurrent Connections (<4GB RAM)\n"
       "  Neural WAF Latency      : <150 microseconds (AVX2 SIMD Sanitizer)\n";
-  out += kRule;
+  out += SEPARATOR;
   out += '\n';
   return out;
 }
@@ -47,9 +47,9 @@ std::string mcp_ready_text() {
 
 std::string waf_report(const WafVerdict& verdict) {
   std::string out;
-  out += kRule;
+  out += SEPARATOR;
   out += "\n  NEURAL WAF PACKET VERDICT\n";
-  out += kRule;
+  out += SEPARATOR;
   out += "\n  Decision                : ";
   out += verdict.blocked ? "[BLOCKED]" : "[ALLOWED]";
   out += "\n  Threat Score            : ";
@@ -61,7 +61,7 @@ std::string waf_report(const WafVerdict& verdict) {
   out += "\n  Execution Latency       : ";
   append_uint(out, verdict.latency_us);
   out += " microseconds\n";
-  out += kRule;
+  out += SEPARATOR;
   out += '\n';
   return out;
 }

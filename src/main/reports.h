@@ -15,7 +15,7 @@
 
 namespace talmaris {
 
-inline constexpr std::string_view kRule =
+inline constexpr std::string_view SEPARATOR =
     "================================================================================";
 
 std::string greeting_text();

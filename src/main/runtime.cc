@@ -1,7 +1,5 @@
 #include "runtime.h"
 
-#include <system_error>
-
 namespace talmaris {
 
 namespace {
@@ -11,11 +9,11 @@ class WorkerAttributes {
  public:
   WorkerAttributes() {
     if (const int error = pthread_attr_init(&attributes_); error != 0) {
-      throw std::system_error(error, std::generic_category(), "cannot set up worker threads");
+      throw RuntimeError(error, std::generic_category(), "cannot set up worker threads");
     }
-    if (const int error = pthread_attr_setstacksize(&attributes_, Runtime::kWorkerStackBytes); error != 0) {
+    if (const int error = pthread_attr_setstacksize(&attributes_, Runtime::WORKER_STACK_BYTES); error != 0) {
       pthread_attr_destroy(&attributes_);
-      throw std::system_error(error, std::generic_category(), "cannot set the worker stack size");
+      throw RuntimeError(error, std::generic_category(), "cannot set the worker stack size");
     }
   }
   ~WorkerAttributes() { pthread_attr_destroy(&attributes_); }
@@ -30,27 +28,32 @@ class WorkerAttributes {
 
 }  // namespace
 
-Runtime::Runtime(unsigned workers) : context_(static_cast<int>(workers)), work_(asio::make_work_guard(context_)) {
-  try {
-    const WorkerAttributes attributes;
-    workers_.reserve(workers);
-    for (unsigned i = 0; i < workers; ++i) {
-      pthread_t thread;
-      if (const int error = pthread_create(&thread, attributes.get(), &Runtime::work, this); error != 0) {
-        throw std::system_error(error, std::generic_category(), "cannot start a worker thread");
-      }
-      workers_.push_back(thread);
-    }
-  } catch (...) {
-    shut_down();
-    throw;
-  }
-}
+Runtime::Runtime(unsigned workers)
+    : worker_count_(workers > 0 ? workers : 1),
+      context_(static_cast<int>(worker_count_)),
+      work_(asio::make_work_guard(context_)) {}
 
 Runtime::~Runtime() { shut_down(); }
 
+// Starts the workers not yet running. After a failure the next call tries
+// again, from the first worker missing.
+void Runtime::start_workers() {
+  const std::lock_guard<std::mutex> hold(start_lock_);
+  if (started_.load(std::memory_order_relaxed)) return;
+  const WorkerAttributes attributes;
+  workers_.reserve(worker_count_);
+  while (workers_.size() < worker_count_) {
+    pthread_t thread;
+    if (const int error = pthread_create(&thread, attributes.get(), &Runtime::work, this); error != 0) {
+      throw RuntimeError(error, std::generic_category(), "cannot start a worker thread");
+    }
+    workers_.push_back(thread);
+  }
+  started_.store(true, std::memory_order_release);
+}
+
 // A worker's whole life: it runs the io_context's work until the runtime
-// stops. Nothing here allocates, so no worker sets up a heap arena of its own.
+// stops.
 void* Runtime::work(void* runtime) {
   static_cast<Runtime*>(runtime)->context_.run();
   return nullptr;
@@ -59,6 +62,7 @@ void* Runtime::work(void* runtime) {
 void Runtime::shut_down() {
   work_.reset();
   context_.stop();
+  const std::lock_guard<std::mutex> hold(start_lock_);
   for (pthread_t worker : workers_) pthread_join(worker, nullptr);
   workers_.clear();
 }

@@ -5,28 +5,40 @@
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
+#include <asio/post.hpp>
 
+#include <atomic>
 #include <cstddef>
+#include <mutex>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 namespace talmaris {
 
-// An io_context driven by `workers` threads. The main routine runs on the
-// thread that calls block_on, which returns what it returns; the workers stay
-// parked in the io_context, waiting for work, until the runtime shuts down at
-// destruction, which stops them and waits for them to end.
+// Thrown when the runtime cannot be built or cannot start a worker thread;
+// always fatal to the run.
+class RuntimeError : public std::system_error {
+ public:
+  using std::system_error::system_error;
+};
+
+// An io_context, with its I/O and timer facilities, served by a fixed number
+// of worker threads. The main routine runs on the thread that calls block_on.
 //
-// The workers are started cheaply: each gets a small stack of its own
-// (kWorkerStackBytes) instead of the process default of several megabytes,
-// and parks without allocating, so that starting and ending them is a small
-// part of a short run.
+// The workers are started when the runtime is first handed work (spawn), not
+// when it is built: a run whose only task is the main routine starts no
+// thread at all, and creating, parking and joining threads that never run a
+// task would be most of the cost of a short run. Once started, the workers
+// serve the io_context until the runtime shuts down at destruction, which
+// stops them (tasks not yet begun are dropped) and waits for them to end.
 class Runtime {
  public:
-  static constexpr std::size_t kWorkerStackBytes = std::size_t{256} * 1024;
+  // Each worker's stack, instead of the process default of several
+  // megabytes.
+  static constexpr std::size_t WORKER_STACK_BYTES = std::size_t{256} * 1024;
 
-  // Starts the workers; throws std::system_error when a thread cannot be
-  // started (the threads already started are stopped first).
+  // Builds the io_context for `workers` threads (at least 1); starts none.
   explicit Runtime(unsigned workers);
   ~Runtime();
   Runtime(const Runtime&) = delete;
@@ -38,17 +50,26 @@ class Runtime {
     return std::forward<Routine>(routine)();
   }
 
-  asio::io_context& context() { return context_; }
-
-  // Returns the number of worker threads running.
-  std::size_t workers() const { return workers_.size(); }
+  // Hands `task` (callable with no arguments) to the workers, starting them
+  // first when none runs yet. Safe to call from any thread, a worker's
+  // included. Throws RuntimeError when a worker cannot be started; the
+  // workers already started keep serving.
+  template <typename Task>
+  void spawn(Task&& task) {
+    if (!started_.load(std::memory_order_acquire)) start_workers();
+    asio::post(context_, std::forward<Task>(task));
+  }
 
  private:
   static void* work(void* runtime);
+  void start_workers();
   void shut_down();
 
+  unsigned worker_count_;
   asio::io_context context_;
   asio::executor_work_guard<asio::io_context::executor_type> work_;
+  std::mutex start_lock_;
+  std::atomic<bool> started_{false};
   std::vector<pthread_t> workers_;
 };
 

@@ -1,5 +1,6 @@
 #include "utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace talmaris {
@@ -49,11 +50,11 @@ std::size_t decode(std::string_view text, char32_t& code_point) {
 bool is_control(char32_t c) { return (c < 0x20 && c != '\t') || (c >= 0x7f && c <= 0x9f); }
 
 void append_hex(std::string& out, std::uint32_t value) {
-  constexpr char kDigits[] = "0123456789abcdef";
+  constexpr char HEX_DIGITS[] = "0123456789abcdef";
   char buffer[8];
   int count = 0;
   do {
-    buffer[count++] = kDigits[value & 0xf];
+    buffer[count++] = HEX_DIGITS[value & 0xf];
     value >>= 4;
   } while (value != 0);
   while (count > 0) out += buffer[--count];
@@ -104,6 +105,15 @@ std::string escape_controls(std::string_view text) {
     text.remove_prefix(length);
   }
   return out;
+}
+
+std::string_view leading_characters(std::string_view text, std::size_t count) {
+  std::size_t end = 0;
+  for (; count > 0 && end < text.size(); --count) {
+    char32_t code_point = 0;
+    end += std::max<std::size_t>(decode(text.substr(end), code_point), 1);
+  }
+  return text.substr(0, end);
 }
 
 }  // namespace talmaris

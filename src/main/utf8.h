@@ -1,6 +1,7 @@
 // UTF-8 checks and escaping of text for display.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,9 @@ bool is_valid_utf8(std::string_view text);
 // of well-formed UTF-8 is written as "\xXX". Everything else, backslashes
 // included, is kept as it is.
 std::string escape_controls(std::string_view text);
+
+// Returns the first `count` characters of `text`: a well-formed sequence is
+// one character, and so is each byte that is not part of one.
+std::string_view leading_characters(std::string_view text, std::size_t count);
 
 }  // namespace talmaris

@@ -183,15 +183,15 @@ RunResult run_command_line(const std::string& binary, const std::wstring& line, 
   Handle read_only;
   HANDLE child_out = out.write.get();
   switch (options.stdout_mode) {
-    case Stdout::kPipe: break;
-    case Stdout::kClosed: child_out = nullptr; break;
-    case Stdout::kReadOnly:
+    case Stdout::PIPE: break;
+    case Stdout::CLOSED: child_out = nullptr; break;
+    case Stdout::READ_ONLY:
       scratch.emplace();
       read_only = open_inheritable(scratch->path().c_str(), GENERIC_READ, OPEN_EXISTING);
       child_out = read_only.get();
       break;
-    case Stdout::kBrokenPipe: out.read.reset(); break;  // the reader is gone before the run
-    case Stdout::kDevFull: throw std::invalid_argument("Windows has no device that is always full");
+    case Stdout::BROKEN_PIPE: out.read.reset(); break;  // the reader is gone before the run
+    case Stdout::DEV_FULL: throw std::invalid_argument("Windows has no device that is always full");
   }
 
   STARTUPINFOW startup{};

@@ -8,46 +8,47 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app.h"
 #include "process_windows.h"
+#include "settings.h"
 #include "windows_text.h"
 
 namespace talmaris::testing {
 namespace {
 
-const std::string BINARY = TALMARIS_BINARY;
-const std::string RULE(80, '=');
-const std::string MORE_INFORMATION = "\nFor more information, try '--help'.\n";
-
-RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) {
-  return run_program(BINARY, args, options);
-}
-
 // --- The command line -----------------------------------------------------------
 
 struct SurrogateCase {
   std::wstring argument;  // the value of waf's --payload, as UTF-16
-  std::string shown;      // as the diagnostic quotes it
+  std::string bytes;      // the UTF-8 the program makes of it
 };
 
 class UnpairedSurrogate : public ::testing::TestWithParam<SurrogateCase> {};
 
-TEST_P(UnpairedSurrogate, IsAUsageErrorLikeInvalidUtf8) {
+// The program keeps an unpaired surrogate as its three bytes, which no valid
+// UTF-8 holds: the run ends as one given those bytes on Linux does.
+TEST_P(UnpairedSurrogate, IsTheUsageErrorOfIllFormedUtf8) {
   const RunResult result =
       run_command_line(BINARY, L"\"talmaris-vexholt\" waf --payload \"" + GetParam().argument + L"\"", {});
-  EXPECT_EQ(result.status, 2);
+  const std::vector<std::string_view> args{"talmaris-vexholt", "waf", "--payload", GetParam().bytes};
+  const RunOutput expected = run_main(args, Settings{});
+  EXPECT_EQ(expected.status, 2);
+  EXPECT_EQ(result.status, expected.status);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "error: invalid UTF-8 in argument '" + GetParam().shown +
-                            "'\n\nUsage: talmaris-vexholt [COMMAND]\n" + MORE_INFORMATION);
+  EXPECT_EQ(result.err, expected.standard_error);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UnpairedSurrogate,
-    ::testing::Values(SurrogateCase{std::wstring(1, wchar_t{0xd800}), "\\xed\\xa0\\x80"},
-                      SurrogateCase{L"a" + std::wstring(1, wchar_t{0xdfff}) + L"b", "a\\xed\\xbf\\xbfb"},
-                      // A low surrogate before its high one is no pair.
-                      SurrogateCase{std::wstring{wchar_t{0xdc00}, wchar_t{0xd800}}, "\\xed\\xb0\\x80\\xed\\xa0\\x80"}));
+INSTANTIATE_TEST_SUITE_P(Cases, UnpairedSurrogate,
+                         ::testing::Values(SurrogateCase{std::wstring(1, wchar_t{0xd800}), "\xed\xa0\x80"},
+                                           SurrogateCase{L"a" + std::wstring(1, wchar_t{0xdfff}) + L"b",
+                                                         "a\xed\xbf\xbf"
+                                                         "b"},
+                                           // A low surrogate before its high one is no pair.
+                                           SurrogateCase{std::wstring{wchar_t{0xdc00}, wchar_t{0xd800}},
+                                                         "\xed\xb0\x80\xed\xa0\x80"}));
 
 TEST(CommandLine, NonAsciiArgumentsArriveAsUtf8) {
   // "Mozilla/5.0 (Ünïcödé ✓ 😀)": two-, three- and four-byte characters.
@@ -81,7 +82,7 @@ TEST(CommandLine, ProgramNameIsTheFilesStem) {
 // --- Standard output --------------------------------------------------------------
 
 TEST(Output, NoStdoutHandleIsDiscardedAndTheRunSucceeds) {
-  const RunResult result = run({"demo"}, with_stdout(Stdout::kClosed));
+  const RunResult result = run({"demo"}, with_stdout(Stdout::CLOSED));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
 }
@@ -100,7 +101,20 @@ TEST_P(FailedWrite, IsAFatalStopNamingStdoutAndTheSystemsMessage) {
   EXPECT_EQ(message.find_first_of("\r\n"), message.size() - 1) << result.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Handles, FailedWrite, ::testing::Values(Stdout::kReadOnly, Stdout::kBrokenPipe));
+INSTANTIATE_TEST_SUITE_P(Handles, FailedWrite, ::testing::Values(Stdout::READ_ONLY, Stdout::BROKEN_PIPE));
+
+// --- The pepper setting ---------------------------------------------------------
+
+TEST(Pepper, CharactersOutsideTheAnsiCodePageHashAsOnLinux) {
+  // "pfeffer-ü-✓-😀", read as UTF-16 and hashed as its UTF-8 bytes.
+  const RunResult result = run({"demo"}, with_pepper("pfeffer-\xc3\xbc-\xe2\x9c\x93-\xf0\x9f\x98\x80"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(result.out.find("    [PASSED] Raw IP pseudonymized to: 7f011a7025a14b94 (Merkle Hash: "
+                            "511e093f6478a29fec8acb09f2df3f295899c438185f80e7215de8af7584efe3)\n"),
+            std::string::npos)
+      << result.out;
+}
 
 // --- Lower-casing through the system's icu.dll --------------------------------
 

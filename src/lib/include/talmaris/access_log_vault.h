@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -28,22 +27,9 @@ struct AccessLogEntry {
   std::uint16_t status_code = 0;
 };
 
-// The pepper used when TALMARIS_IP_PEPPER is not set. Operators should set
-// their own.
+// The pepper for a program to use when its operator has set none. Operators
+// should set their own.
 inline constexpr std::string_view IP_PEPPER_DEFAULT = "_TKRV_LANTHORN_SALTBOX_9153";
-inline constexpr const char* IP_PEPPER_VARIABLE = "TALMARIS_IP_PEPPER";
-
-// Thrown when the pepper setting is unusable (set but empty).
-class PepperError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Returns the pepper: the bytes of TALMARIS_IP_PEPPER when it is set,
-// IP_PEPPER_DEFAULT when it is not. Throws PepperError when it is set but
-// empty, since an unpeppered pseudonym is trivially reversed. The error never
-// holds the pepper.
-std::string ip_pepper();
 
 // Writes `time` in RFC 3339 form: YYYY-MM-DDTHH:MM:SS, a fraction of 3, 6 or
 // 9 digits only when the sub-second part is not zero (the fewest that hold it
@@ -54,10 +40,5 @@ std::string format_rfc3339_utc(UtcTime time);
 // `state.access_log` and returns a copy. Accepts any texts, unvalidated.
 AccessLogEntry log_access(EngineState& state, std::string_view ip, std::string_view method, std::string_view path,
                           std::uint16_t status_code, double response_ms, std::string_view pepper, UtcTime now);
-
-// The same with the configured pepper (ip_pepper()) and one reading of the
-// system clock; throws PepperError or ClockBeforeEpoch as they do.
-AccessLogEntry log_access(EngineState& state, std::string_view ip, std::string_view method, std::string_view path,
-                          std::uint16_t status_code, double response_ms);
 
 }  // namespace talmaris

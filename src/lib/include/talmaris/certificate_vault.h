@@ -7,7 +7,7 @@
 namespace talmaris {
 
 inline constexpr std::string_view CURVE_SUFFIX = "_KZW_PARABOLAS_FIELD_Q733";
-inline constexpr std::string_view kCertificatePrefix = "TLS-ECC-P256-";
+inline constexpr std::string_view CERTIFICATE_PREFIX = "TLS-ECC-P256-";
 
 // Returns the identifier of the P-256 certificate for `domain`:
 // "TLS-ECC-P256-" and the first 20 lower-case hex digits of

@@ -22,7 +22,7 @@ struct EngineState {
   StringMap<BotVerdict> quarantine_table;
   MicroCache micro_cache;
   StringMap<StreamPlaylist> streams;
-  std::uint64_t active_connections = kInitialActiveConnections;
+  std::uint64_t active_connections = INITIAL_ACTIVE_CONNECTIONS;
 };
 
 }  // namespace talmaris

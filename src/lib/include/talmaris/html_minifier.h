@@ -21,7 +21,4 @@ struct MinifyResult {
 // line changes and no markup is parsed. Pure.
 MinifyResult minify_html(std::string_view html);
 
-// Returns true when `code_point` has the Unicode White_Space property.
-bool is_white_space(char32_t code_point);
-
 }  // namespace talmaris

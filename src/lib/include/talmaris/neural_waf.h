@@ -9,7 +9,7 @@ namespace talmaris {
 
 // The verdict on one request. `classification` is one of the six labels
 // below; `threat_score` is that class's fixed score; `blocked` is
-// threat_score >= BLOCK_THRESHOLD; `prompt_injection` is true for the
+// NeuralWaf::blocks(threat_score); `prompt_injection` is true for the
 // prompt-injection class only; `latency_us` is the fixed figure 140.
 struct WafVerdict {
   std::string classification;
@@ -21,12 +21,12 @@ struct WafVerdict {
 
 inline constexpr double BLOCK_THRESHOLD = 0.70;
 
-inline constexpr std::string_view kPromptInjectionLabel = "Neural Indirect Prompt Injection";
-inline constexpr std::string_view kScannerAgentLabel = "Malicious Scanner Agent";
-inline constexpr std::string_view kPathTraversalLabel = "Path Traversal Attack";
-inline constexpr std::string_view kSqlInjectionLabel = "SQL Injection (SQLi)";
-inline constexpr std::string_view kCrossSiteScriptingLabel = "Cross-Site Scripting (XSS)";
-inline constexpr std::string_view kCleanTrafficLabel = "Clean Traffic";
+inline constexpr std::string_view PROMPT_INJECTION_LABEL = "Neural Indirect Prompt Injection";
+inline constexpr std::string_view SCANNER_AGENT_LABEL = "Malicious Scanner Agent";
+inline constexpr std::string_view PATH_TRAVERSAL_LABEL = "Path Traversal Attack";
+inline constexpr std::string_view SQL_INJECTION_LABEL = "SQL Injection (SQLi)";
+inline constexpr std::string_view CROSS_SITE_SCRIPTING_LABEL = "Cross-Site Scripting (XSS)";
+inline constexpr std::string_view CLEAN_TRAFFIC_LABEL = "Clean Traffic";
 
 struct NeuralWaf {
   // Judges a request from its payload and user agent, both taken exactly as
@@ -36,6 +36,10 @@ struct NeuralWaf {
   // cross-site-scripting signatures in the payload. Matching is substring
   // containment after Unicode lower-casing. Pure: no state, no clock.
   static WafVerdict inspect(std::string_view payload, std::string_view user_agent);
+
+  // Returns true when a verdict with `threat_score` blocks the request: at
+  // BLOCK_THRESHOLD and above.
+  static constexpr bool blocks(double threat_score) { return threat_score >= BLOCK_THRESHOLD; }
 };
 
 }  // namespace talmaris

@@ -19,9 +19,9 @@ struct StreamPlaylist {
   std::uint8_t segment_seconds = 0;
 };
 
-inline constexpr std::uint8_t kSegmentSeconds = 6;
-inline constexpr std::uint64_t kBitrateBps = 2500000;
-inline constexpr std::string_view kPlaylistText =
+inline constexpr std::uint8_t SEGMENT_SECONDS = 6;
+inline constexpr std::uint64_t BITRATE_BPS = 2500000;
+inline constexpr std::string_view PLAYLIST_TEXT =
     "#EXTM3U\n"
     "#EXT-X-VERSION:3\n"
     "#EXT-X-TARGETDURATION:6\n"

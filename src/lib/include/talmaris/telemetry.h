@@ -28,7 +28,7 @@ struct SpliceTransfer {
   std::uint64_t elapsed_us = 0;
 };
 
-inline constexpr std::uint64_t kInitialActiveConnections = 1000000;
+inline constexpr std::uint64_t INITIAL_ACTIVE_CONNECTIONS = 1000000;
 
 // Returns the push switch's figures: the state's connection count and the
 // switch's fixed figures. Reads the state only.

@@ -11,16 +11,15 @@ namespace talmaris {
 
 // A set of up to 32 lower-case ASCII patterns, each at least three bytes long,
 // sought as plain substrings: no word boundaries, no whitespace folding, no
-// decoding. ASCII letters in the searched text match in either case, so a text
-// that is all ASCII need not be lower-cased first; a text with other
-// characters must be lower-cased by the caller (see lower_case.h), since only
-// ASCII letters are folded here. Bit i of a returned mask stands for the i-th
-// pattern given to the constructor.
+// decoding. `find` folds only the ASCII letters of the searched text;
+// `find_lowered` searches the text as Unicode lower-casing would leave it.
+// Bit i of a returned mask stands for the i-th pattern given to the
+// constructor.
 //
 // Built at compile time: a constexpr PatternSet costs nothing at start-up.
 class PatternSet {
  public:
-  static constexpr std::size_t kMaxPatterns = 32;
+  static constexpr std::size_t MAX_PATTERNS = 32;
 
   consteval PatternSet(std::initializer_list<std::string_view> patterns);
 
@@ -32,8 +31,13 @@ class PatternSet {
   // `stop_at` are complete only when no pattern of `stop_at` occurs.
   std::uint32_t find(std::string_view text, std::uint32_t stop_at = 0) const;
 
-  // Returns true when any pattern of the set occurs in `text`.
-  bool contains_any(std::string_view text) const { return find(text, ~std::uint32_t{0}) != 0; }
+  // Returns what `find` returns for the full Unicode lower-casing of `text`
+  // (see lower_case.h), lower-casing a copy only when that can change the
+  // result. `text` must be valid UTF-8.
+  std::uint32_t find_lowered(std::string_view text, std::uint32_t stop_at = 0) const;
+
+  // Returns true when any pattern of the set occurs in the lower-cased `text`.
+  bool contains_any_lowered(std::string_view text) const { return find_lowered(text, ~std::uint32_t{0}) != 0; }
 
  private:
   struct Search;  // the search loops, in pattern_set.cc
@@ -42,7 +46,7 @@ class PatternSet {
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
   }
 
-  std::array<std::string_view, kMaxPatterns> patterns_{};
+  std::array<std::string_view, MAX_PATTERNS> patterns_{};
   std::size_t count_ = 0;
   std::size_t min_length_ = 0;
   // by_byte_[k][c]: the patterns whose byte k is c (either case for letters).
@@ -57,7 +61,7 @@ class PatternSet {
 };
 
 consteval PatternSet::PatternSet(std::initializer_list<std::string_view> patterns) {
-  if (patterns.size() == 0 || patterns.size() > kMaxPatterns) throw "PatternSet: 1 to 32 patterns";
+  if (patterns.size() == 0 || patterns.size() > MAX_PATTERNS) throw "PatternSet: 1 to 32 patterns";
   min_length_ = SIZE_MAX;
   for (std::string_view pattern : patterns) {
     if (pattern.size() < 3) throw "PatternSet: a pattern is shorter than three bytes";
@@ -76,7 +80,7 @@ consteval PatternSet::PatternSet(std::initializer_list<std::string_view> pattern
   }
   // Buckets hold patterns of neighbouring prefixes (in byte order), so that
   // the nibbles OR-ed into one bucket stay few and the filter stays sharp.
-  std::array<std::size_t, kMaxPatterns> order{};
+  std::array<std::size_t, MAX_PATTERNS> order{};
   for (std::size_t i = 0; i < count_; ++i) order[i] = i;
   for (std::size_t i = 1; i < count_; ++i) {
     for (std::size_t j = i; j > 0 && patterns_[order[j]].substr(0, 3) < patterns_[order[j - 1]].substr(0, 3); --j) {

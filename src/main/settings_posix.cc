@@ -1,0 +1,14 @@
+#include <cstdlib>
+#include <string>
+
+#include "settings.h"
+
+namespace talmaris {
+
+std::optional<std::string> read_setting(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace talmaris

@@ -1,0 +1,97 @@
+#include "runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <latch>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "system.h"
+
+namespace talmaris {
+namespace {
+
+// Returns the number of threads in this process, or nothing where the
+// system does not report it.
+std::optional<int> thread_count() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Threads:")) return std::stoi(line.substr(8));
+  }
+  return std::nullopt;
+}
+
+TEST(Runtime, BuildingItStartsNoThread) {
+  const std::optional<int> before = thread_count();
+  if (!before) GTEST_SKIP() << "no thread listing";
+  Runtime runtime(4);
+  EXPECT_EQ(thread_count(), before);
+  EXPECT_EQ(runtime.block_on([] { return 42; }), 42);
+  EXPECT_EQ(thread_count(), before) << "block_on runs the routine on the calling thread";
+}
+
+// Each task waits until all have begun, so they can only finish when each
+// runs on a worker of its own.
+TEST(Runtime, RunsHandedTasksOnDistinctWorkerThreads) {
+  constexpr unsigned WORKERS = 3;
+  std::mutex lock;
+  std::set<std::thread::id> seen;
+  std::latch all_begun(WORKERS);
+  std::latch all_done(WORKERS);
+  {
+    Runtime runtime(WORKERS);
+    for (unsigned i = 0; i < WORKERS; ++i) {
+      runtime.spawn([&] {
+        {
+          const std::lock_guard<std::mutex> hold(lock);
+          seen.insert(std::this_thread::get_id());
+        }
+        all_begun.arrive_and_wait();
+        all_done.count_down();
+      });
+    }
+    all_done.wait();
+  }
+  EXPECT_EQ(seen.size(), WORKERS);
+  EXPECT_EQ(seen.count(std::this_thread::get_id()), 0U);
+}
+
+TEST(Runtime, WorkersStartOnceAndTaskMaySpawnTasks) {
+  const std::optional<int> before = thread_count();
+  std::latch done(2);
+  {
+    Runtime runtime(2);
+    runtime.spawn([&] {
+      runtime.spawn([&] { done.count_down(); });
+      done.count_down();
+    });
+    done.wait();
+    if (before) {
+      EXPECT_EQ(thread_count(), *before + 2);
+    }
+  }
+  if (before) {
+    // A joined thread may still be counted for a moment while the kernel
+    // finishes its exit.
+    for (int i = 0; i < 1000 && thread_count() != before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(thread_count(), before) << "the workers end with the runtime";
+  }
+}
+
+TEST(Runtime, BuildsAtLeastOneWorker) {
+  std::latch done(1);
+  Runtime runtime(0);
+  runtime.spawn([&] { done.count_down(); });
+  done.wait();
+}
+
+TEST(Runtime, CountsLogicalProcessors) { EXPECT_GE(logical_processors(), 1U); }
+
+}  // namespace
+}  // namespace talmaris

@@ -1,0 +1,239 @@
+// Writes the bash, zsh and fish completion scripts from the command table the
+// parser itself uses, so that they cannot drift from the grammar.
+//
+// Usage: talmaris_gen_completions OUTPUT_DIRECTORY
+// Writes talmaris-vexholt.bash, _talmaris-vexholt and talmaris-vexholt.fish
+// into OUTPUT_DIRECTORY (which must exist).
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli.h"
+#include "doc_text.h"
+
+namespace {
+
+using talmaris::cli::HELP_OPTION_ABOUT;
+using talmaris::cli::HELP_SUBCOMMAND;
+using talmaris::cli::HELP_SUBCOMMAND_ABOUT;
+using talmaris::cli::OptionDefinition;
+using talmaris::cli::PROGRAM_NAME;
+using talmaris::cli::SubcommandDefinition;
+using talmaris::docs::cat;
+using talmaris::docs::default_description;
+using talmaris::docs::help_flags;
+using talmaris::docs::long_flag;
+using talmaris::docs::short_flag;
+using talmaris::docs::single_quoted;
+
+std::string subcommand_words() {
+  std::string out;
+  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) out += std::string(definition.name) + " ";
+  return out + std::string(HELP_SUBCOMMAND);
+}
+
+std::string bash_completion() {
+  const std::string program(PROGRAM_NAME);
+  std::string out = "# bash completion for " + program + "; generated from its command table.\n\n";
+  out += R"(_talmaris_vexholt() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=
+  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
+  COMPREPLY=()
+)";
+  out += "  local commands='" + subcommand_words() + "'\n";
+  out += R"(  if ((COMP_CWORD == 1)); then
+    COMPREPLY=($(compgen -W "$commands -h --help" -- "$cur"))
+    return
+  fi
+  # One entry per option, its spellings; the last entry requests help.
+  local options=() valued=' '
+  case ${COMP_WORDS[1]} in
+    help)
+      ((COMP_CWORD == 2)) && COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+      return
+      ;;
+)";
+  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
+    out += "    " + std::string(definition.name) + ")\n      options=(";
+    std::string valued;
+    for (const OptionDefinition& option : definition.options) {
+      out += cat({"'", short_flag(option), " ", long_flag(option), "' "});
+      valued += short_flag(option) + " " + long_flag(option) + " ";
+    }
+    std::string help;
+    for (const std::string& flag : help_flags(definition)) help += (help.empty() ? "" : " ") + flag;
+    out += "'" + help + "')\n";
+    if (!valued.empty()) out += "      valued=' " + valued + "'\n";
+    out += "      ;;\n";
+  }
+  out += R"(    *) return ;;
+  esac
+  # The word after an option is its value: free text, nothing to offer.
+  [[ $valued == *" $prev "* || $cur == --*=* ]] && return
+  local word given=' '
+  for word in "${COMP_WORDS[@]:2:COMP_CWORD-2}"; do
+    case $word in
+      --*) given+="${word%%=*} " ;;
+      -?*) given+="${word:0:2} " ;;
+    esac
+  done
+  # Nothing follows a request for help, and no option may be repeated.
+  local spelling entry candidates=()
+  for spelling in ${options[${#options[@]} - 1]}; do
+    [[ $given == *" $spelling "* ]] && return
+  done
+  for entry in "${options[@]}"; do
+    for spelling in $entry; do
+      [[ $given == *" $spelling "* ]] && continue 2
+    done
+    candidates+=($entry)
+  done
+  COMPREPLY=($(compgen -W "${candidates[*]}" -- "$cur"))
+}
+
+)";
+  out += "complete -F _talmaris_vexholt " + program + "\n";
+  return out;
+}
+
+// Returns `text` fit for an _arguments description in brackets.
+std::string zsh_description(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\' || c == ']' || c == ':') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string zsh_completion() {
+  const std::string program(PROGRAM_NAME);
+  const std::string help_option = cat({"[", zsh_description(HELP_OPTION_ABOUT), "]"});
+  std::string out =
+      "#compdef " + program + "\n# zsh completion for " + program + "; generated from its command table.\n\n";
+  out += "_talmaris_vexholt() {\n";
+  out += "  local curcontext=$curcontext state state_descr line ret=1\n";
+  out += "  typeset -A opt_args\n";
+  out += "  local -a commands=(\n";
+  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
+    out += "    " + single_quoted(cat({definition.name, ":", definition.about})) + "\n";
+  }
+  out += "    " + single_quoted(cat({HELP_SUBCOMMAND, ":", HELP_SUBCOMMAND_ABOUT})) + "\n";
+  out += "  )\n";
+  out += "  _arguments -C \\\n    '(- *)'{-h,--help}'" + help_option + "' \\\n";
+  out += R"(    '1:command:->command' \
+    '*::argument:->argument' && ret=0
+  case $state in
+    command)
+      _describe -t commands command commands && ret=0
+      ;;
+    argument)
+      curcontext=${curcontext%:*:*}:)" +
+         program + R"(-$words[1]:
+      case $words[1] in
+        help)
+          ((CURRENT == 2)) && _describe -t commands command commands && ret=0
+          ;;
+)";
+  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
+    out += "        " + std::string(definition.name) + ")\n          _arguments \\\n";
+    for (const OptionDefinition& option : definition.options) {
+      const std::string exclusion = cat({"(", short_flag(option), " ", long_flag(option), ")"});
+      const std::string argument =
+          cat({"[", zsh_description(default_description(option)), "]:", option.value_name, ": "});
+      out += "            " + single_quoted(exclusion) + "{" + short_flag(option) + "+," + long_flag(option) + "=}" +
+             single_quoted(argument) + " \\\n";
+    }
+    const std::vector<std::string> flags = help_flags(definition);
+    if (flags.size() == 1) {
+      out += "            '(- *)" + flags[0] + help_option + "' && ret=0\n";
+    } else {
+      out += "            '(- *)'{" + flags[0] + "," + flags[1] + "}'" + help_option + "' && ret=0\n";
+    }
+    out += "          ;;\n";
+  }
+  out += R"(      esac
+      ;;
+  esac
+  return ret
+}
+
+_talmaris_vexholt "$@"
+)";
+  return out;
+}
+
+// Returns `text` inside single quotes for fish.
+std::string fish_quoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\\' || c == '\'') out += '\\';
+    out += c;
+  }
+  return out + "'";
+}
+
+std::string fish_completion() {
+  const std::string program(PROGRAM_NAME);
+  const std::string complete = "complete -c " + program;
+  const std::string help_option = " -d " + fish_quoted(HELP_OPTION_ABOUT) + "\n";
+  std::string out = "# fish completion for " + program + "; generated from its command table.\n\n";
+  out += R"(# Succeeds when the command line holds no command word yet.
+function __talmaris_vexholt_needs_command
+    test (count (commandline -opc)) -eq 1
+end
+
+# Succeeds when the command word is $argv[1].
+function __talmaris_vexholt_using
+    set -l words (commandline -opc)
+    test (count $words) -ge 2; and test "$words[2]" = "$argv[1]"
+end
+
+)";
+  out += complete + " -f\n";
+  const std::string first = " -n __talmaris_vexholt_needs_command";
+  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
+    out += complete + first + " -a " + std::string(definition.name) + " -d " + fish_quoted(definition.about) + "\n";
+  }
+  out += complete + first + " -a " + std::string(HELP_SUBCOMMAND) + " -d " + fish_quoted(HELP_SUBCOMMAND_ABOUT) + "\n";
+  out += complete + first + " -s h -l help" + help_option;
+  const std::string after_help = " -n '__talmaris_vexholt_using help; and test (count (commandline -opc)) -eq 2'";
+  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
+    out +=
+        complete + after_help + " -a " + std::string(definition.name) + " -d " + fish_quoted(definition.about) + "\n";
+  }
+  out += complete + after_help + " -a " + std::string(HELP_SUBCOMMAND) + " -d " + fish_quoted(HELP_SUBCOMMAND_ABOUT) +
+         "\n";
+  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
+    const std::string condition = " -n '__talmaris_vexholt_using " + std::string(definition.name) + "'";
+    for (const OptionDefinition& option : definition.options) {
+      out += complete + condition + " -s " + option.short_name + " -l " + std::string(option.long_name) + " -x -d " +
+             fish_quoted(default_description(option)) + "\n";
+    }
+    const bool short_help = talmaris::cli::short_help_owner(definition) == nullptr;
+    out += cat({complete, condition, short_help ? " -s h" : "", " -l help", help_option});
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY\n", argc > 0 ? argv[0] : "talmaris_gen_completions");
+    return 2;
+  }
+  try {
+    const std::string directory = std::string(argv[1]) + "/";
+    const std::string program(PROGRAM_NAME);
+    talmaris::docs::write_file(directory + program + ".bash", bash_completion());
+    talmaris::docs::write_file(cat({directory, "_", program}), zsh_completion());
+    talmaris::docs::write_file(directory + program + ".fish", fish_completion());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
+    return 1;
+  }
+  return 0;
+}
