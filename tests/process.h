@@ -21,7 +21,7 @@ struct RunOptions {
   std::optional<std::string> argv0{};   // the name the program is run under; the binary's path when absent
 };
 
-// Returns the path of `name` found on PATH, or nothing.
+// Returns the path of `name` found on PATH, or nothing (Linux only).
 std::optional<std::string> find_on_path(const std::string& name);
 
 // Options that differ from the defaults in one respect.

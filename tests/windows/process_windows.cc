@@ -157,8 +157,6 @@ class ScratchFile {
 
 }  // namespace
 
-std::optional<std::string> find_on_path(const std::string&) { return std::nullopt; }
-
 bool can_pass_arguments(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (!is_valid_utf8(arg)) return false;

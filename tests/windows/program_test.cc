@@ -105,15 +105,15 @@ INSTANTIATE_TEST_SUITE_P(Handles, FailedWrite, ::testing::Values(Stdout::READ_ON
 
 // --- The pepper setting ---------------------------------------------------------
 
-TEST(Pepper, CharactersOutsideTheAnsiCodePageHashAsOnLinux) {
-  // "pfeffer-ü-✓-😀", read as UTF-16 and hashed as its UTF-8 bytes.
-  const RunResult result = run({"demo"}, with_pepper("pfeffer-\xc3\xbc-\xe2\x9c\x93-\xf0\x9f\x98\x80"));
+TEST(Pepper, CharactersOutsideTheAnsiCodePageReachTheVaultAsUtf8) {
+  // "pfeffer-ü-✓-😀": the ANSI code page would change the first and lose the
+  // others.
+  const std::string pepper = "pfeffer-\xc3\xbc-\xe2\x9c\x93-\xf0\x9f\x98\x80";
+  const RunResult result = run({"demo"}, with_pepper(pepper));
+  const std::vector<std::string_view> args{"talmaris-vexholt", "demo"};
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_NE(result.out.find("    [PASSED] Raw IP pseudonymized to: 7f011a7025a14b94 (Merkle Hash: "
-                            "511e093f6478a29fec8acb09f2df3f295899c438185f80e7215de8af7584efe3)\n"),
-            std::string::npos)
-      << result.out;
+  EXPECT_EQ(result.out, run_main(args, Settings{pepper}).standard_output);
 }
 
 // --- Lower-casing through the system's icu.dll --------------------------------
