@@ -1,6 +1,6 @@
 # Thin wrappers over the CMake presets; each target installs the Debian
 # packages it needs first (scripts/install-deps). `make help` lists them.
-.PHONY: all build demo install test asan clang fuzz bench package lint format clean help deps-program deps-test
+.PHONY: all build demo install test windows asan clang fuzz bench package lint format clean help deps-program deps-test
 
 # Where `make install` puts the program, its manual page, completions and the
 # engine library; DESTDIR, when given, is prepended to every path (staging).
@@ -40,9 +40,15 @@ demo: deps-program
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(PREFIX)" --strip
 
-## test      build everything and run every test, in parallel (ctest -L LABEL for one label)
+## test      build everything and run every test, in parallel (ctest -L LABEL for one label),
+##           then the Windows build's tests under wine
 test: deps-test
 	$(call build_and_test,release,$(WITH_TESTS))
+	$(call build_and_test,windows)
+
+## windows   the Windows build, cross-compiled with MinGW-w64, and its tests under wine
+windows: deps-test
+	$(call build_and_test,windows)
 
 ## asan      the tests under AddressSanitizer and UndefinedBehaviorSanitizer
 asan: deps-test

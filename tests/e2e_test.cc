@@ -30,11 +30,15 @@ class Edge : public ::testing::TestWithParam<EdgeCase> {};
 
 TEST_P(Edge, WritesWhatTheMainRoutineProducesAndEndsWithItsStatus) {
   const EdgeCase& c = GetParam();
+  // Run under the program's plain name, which help and usage lines show: a
+  // path would show as its last part on Linux and as the file's stem on
+  // Windows.
   RunOptions options;
   options.pepper = c.pepper;
+  options.argv0 = "talmaris-vexholt";
   const RunResult process = run(c.args, options);
 
-  std::vector<std::string_view> args{BINARY};
+  std::vector<std::string_view> args{"talmaris-vexholt"};
   args.insert(args.end(), c.args.begin(), c.args.end());
   const RunOutput expected = run_main(args, Settings{c.pepper});
   EXPECT_EQ(process.out, expected.standard_output);

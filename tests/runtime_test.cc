@@ -3,16 +3,44 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
-#include <latch>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "system.h"
+
 namespace talmaris {
 namespace {
+
+// A count that threads bring down and wait on, like std::latch. MinGW's C++
+// library 12 builds std::latch on an atomic wait without futexes, which can
+// miss a wake-up and leave a test hanging; a condition variable does not.
+class Latch {
+ public:
+  explicit Latch(unsigned count) : count_(count) {}
+
+  void count_down() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    if (--count_ == 0) reached_zero_.notify_all();
+  }
+  void wait() {
+    std::unique_lock<std::mutex> hold(lock_);
+    reached_zero_.wait(hold, [this] { return count_ == 0; });
+  }
+  void arrive_and_wait() {
+    count_down();
+    wait();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable reached_zero_;
+  unsigned count_;
+};
 
 // Returns the number of threads in this process, or nothing where the
 // system does not report it.
@@ -39,8 +67,8 @@ TEST(Runtime, RunsHandedTasksOnDistinctWorkerThreads) {
   constexpr unsigned WORKERS = 3;
   std::mutex lock;
   std::set<std::thread::id> seen;
-  std::latch all_begun(WORKERS);
-  std::latch all_done(WORKERS);
+  Latch all_begun(WORKERS);
+  Latch all_done(WORKERS);
   {
     Runtime runtime(WORKERS);
     for (unsigned i = 0; i < WORKERS; ++i) {
@@ -61,7 +89,7 @@ TEST(Runtime, RunsHandedTasksOnDistinctWorkerThreads) {
 
 TEST(Runtime, WorkersStartOnceAndTaskMaySpawnTasks) {
   const std::optional<int> before = thread_count();
-  std::latch done(2);
+  Latch done(2);
   {
     Runtime runtime(2);
     runtime.spawn([&] {
@@ -83,7 +111,7 @@ TEST(Runtime, WorkersStartOnceAndTaskMaySpawnTasks) {
 }
 
 TEST(Runtime, BuildsAtLeastOneWorker) {
-  std::latch done(1);
+  Latch done(1);
   Runtime runtime(0);
   runtime.spawn([&] { done.count_down(); });
   done.wait();

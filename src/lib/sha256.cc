@@ -1,25 +1,14 @@
 #include "internal/sha256.h"
 
-#include <nettle/base16.h>
-#include <nettle/sha2.h>
-
 namespace talmaris {
 
-Sha256Digest sha256(std::initializer_list<std::string_view> parts) {
-  sha256_ctx context;
-  sha256_init(&context);
-  for (std::string_view part : parts) {
-    sha256_update(&context, part.size(), reinterpret_cast<const std::uint8_t*>(part.data()));
-  }
-  Sha256Digest digest;
-  sha256_digest(&context, digest.size(), digest.data());
-  return digest;
-}
-
 std::string hex_lower(const Sha256Digest& digest) {
-  // nettle's base16 alphabet is lower-case.
-  std::string hex(BASE16_ENCODE_LENGTH(digest.size()), '\0');
-  base16_encode_update(hex.data(), digest.size(), digest.data());
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  std::string hex(digest.size() * 2, '\0');
+  for (std::size_t i = 0; i < digest.size(); ++i) {
+    hex[2 * i] = DIGITS[digest[i] >> 4];
+    hex[2 * i + 1] = DIGITS[digest[i] & 0xf];
+  }
   return hex;
 }
 

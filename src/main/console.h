@@ -13,11 +13,10 @@ class OutputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Readies the standard streams before anything else runs: ignores SIGPIPE,
-// so that a closed pipe is reported as a write error instead of killing the
-// process silently, and puts /dev/null on a closed standard output or error,
-// so that output to it is discarded and no descriptor opened later can take
-// its number.
+// Readies the standard streams before anything else runs, so that output to
+// a stream the process was started without is discarded and a reader that is
+// gone is a write error, not a silent end of the process. Each platform
+// defines it (console_posix.cc, console_windows.cc).
 void prepare_standard_streams();
 
 // Writes `text` whole to standard output while holding the process-wide

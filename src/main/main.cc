@@ -1,8 +1,6 @@
 // Start-up: ready the console, build the runtime, run the main routine on it,
 // write what the routine produced, shut the runtime down and end with the
 // routine's status. This is the only place that writes a run's output.
-#include <malloc.h>
-
 #include <exception>
 #include <new>
 #include <optional>
@@ -12,8 +10,10 @@
 
 #include "app.h"
 #include "cli.h"
+#include "command_line.h"
 #include "console.h"
 #include "runtime.h"
+#include "system.h"
 
 namespace {
 
@@ -32,14 +32,9 @@ int write_run_output(const talmaris::RunOutput& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A run lives for a few milliseconds and frees everything at its end, so
-  // large blocks come from the heap instead of mappings of their own, and
-  // freed memory stays with the process: mapping, unmapping and trimming pages
-  // cost more than the run's whole computation.
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  talmaris::tune_allocator();
   talmaris::prepare_standard_streams();
-  const std::vector<std::string_view> args(argv, argv + argc);
+  const std::vector<std::string_view> args = talmaris::command_line_arguments(argc, argv);
   const std::string program = talmaris::cli::display_program_name(args.empty() ? std::string_view{} : args[0]);
 
   // The runtime starts its workers when first handed work; a failure to

@@ -1,7 +1,5 @@
 #include "runtime.h"
 
-#include <sched.h>
-
 namespace talmaris {
 
 namespace {
@@ -29,14 +27,6 @@ class WorkerAttributes {
 };
 
 }  // namespace
-
-unsigned logical_processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  const int count = CPU_COUNT(&set);
-  return count > 0 ? static_cast<unsigned>(count) : 1;
-}
 
 Runtime::Runtime(unsigned workers)
     : worker_count_(workers > 0 ? workers : 1),

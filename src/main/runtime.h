@@ -16,10 +16,6 @@
 
 namespace talmaris {
 
-// Returns the number of logical processors this process may run on (at
-// least 1), without reading any file.
-unsigned logical_processors();
-
 // Thrown when the runtime cannot be built or cannot start a worker thread;
 // always fatal to the run.
 class RuntimeError : public std::system_error {

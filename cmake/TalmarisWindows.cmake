@@ -1,0 +1,31 @@
+# The Windows build, cross-compiled here (cmake/toolchains/). What Linux takes
+# from Debian's libraries, Windows provides itself: SHA-256 through BCrypt and
+# ICU as the system's icu.dll, loaded at run time (src/lib). asio and
+# GoogleTest, which need no system of their own, come from Debian's packages
+# as sources.
+
+# Windows 10 is the oldest system the program supports; asio reads the
+# version to choose the system calls it makes.
+add_compile_definitions(_WIN32_WINNT=0x0A00 WIN32_LEAN_AND_MEAN NOMINMAX)
+
+# Every program of the build, tests included, links MinGW's C++ runtime and
+# winpthreads statically: it then needs only DLLs that Windows (and wine) has.
+add_link_options(-static)
+
+# asio is header-only, but Debian installs it beside Linux's C headers, which
+# the cross compiler must not see: a directory of its own in the build tree
+# holds links to asio's headers alone.
+find_path(TALMARIS_ASIO_SOURCE_DIR asio.hpp PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(ASIO_INCLUDE_DIR ${CMAKE_BINARY_DIR}/asio-include)
+file(MAKE_DIRECTORY ${ASIO_INCLUDE_DIR})
+file(CREATE_LINK ${TALMARIS_ASIO_SOURCE_DIR}/asio.hpp ${ASIO_INCLUDE_DIR}/asio.hpp SYMBOLIC)
+file(CREATE_LINK ${TALMARIS_ASIO_SOURCE_DIR}/asio ${ASIO_INCLUDE_DIR}/asio SYMBOLIC)
+
+if(TALMARIS_BUILD_TESTS)
+  # GoogleTest built with the cross compiler from the sources Debian's
+  # googletest package ships (libgtest-dev pulls it in).
+  find_path(TALMARIS_GOOGLETEST_SOURCE_DIR CMakeLists.txt PATHS /usr/src/googletest
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  set(INSTALL_GTEST OFF CACHE BOOL "Install GoogleTest with the project" FORCE)
+  add_subdirectory(${TALMARIS_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+endif()

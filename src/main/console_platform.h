@@ -1,0 +1,19 @@
+// What the console needs from the platform; each platform defines it in its
+// own file (console_posix.cc, console_windows.cc).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace talmaris {
+
+enum class StandardStream { kOutput, kError };
+
+// Writes all of `text` to `stream`, resuming after partial writes and waiting
+// for a slow reader. Returns nothing when the text was written, or discarded
+// because the process has no such stream; otherwise the system's description
+// of the failure. What was written before a failure stays written.
+std::optional<std::string> write_standard_stream(StandardStream stream, std::string_view text);
+
+}  // namespace talmaris

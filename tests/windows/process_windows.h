@@ -1,0 +1,20 @@
+// Runs the built program on Windows with a command line given as the system
+// takes it, for what process.h's arguments cannot say.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The tests' own process.h, not the C library's header of that name.
+#include "../process.h"
+
+namespace talmaris::testing {
+
+// Runs `binary` with the UTF-16 command line `line` exactly as given (the
+// program's name first), as `options` say, with the entries `environment`
+// ("NAME=value") added to this process's own, and returns what it wrote and
+// its exit status.
+RunResult run_command_line(const std::string& binary, const std::wstring& line, const RunOptions& options,
+                           const std::vector<std::wstring>& environment = {});
+
+}  // namespace talmaris::testing

@@ -1,0 +1,190 @@
+// End to end, what only the Windows program has: a UTF-16 command line (an
+// unpaired surrogate in it), the program's name as Windows gives it, failed
+// writes with the system's own messages, a pepper outside the ANSI code page,
+// and the system's icu.dll, loaded only for non-ASCII text.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app.h"
+#include "process_windows.h"
+#include "settings.h"
+#include "windows_text.h"
+
+namespace talmaris::testing {
+namespace {
+
+// --- The command line -----------------------------------------------------------
+
+struct SurrogateCase {
+  std::wstring argument;  // the value of waf's --payload, as UTF-16
+  std::string bytes;      // the UTF-8 the program makes of it
+};
+
+class UnpairedSurrogate : public ::testing::TestWithParam<SurrogateCase> {};
+
+// The program keeps an unpaired surrogate as its three bytes, which no valid
+// UTF-8 holds: the run ends as one given those bytes on Linux does.
+TEST_P(UnpairedSurrogate, IsTheUsageErrorOfIllFormedUtf8) {
+  const RunResult result =
+      run_command_line(BINARY, L"\"talmaris-vexholt\" waf --payload \"" + GetParam().argument + L"\"", {});
+  const std::vector<std::string_view> args{"talmaris-vexholt", "waf", "--payload", GetParam().bytes};
+  const RunOutput expected = run_main(args, Settings{});
+  EXPECT_EQ(expected.status, 2);
+  EXPECT_EQ(result.status, expected.status);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, expected.standard_error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnpairedSurrogate,
+                         ::testing::Values(SurrogateCase{std::wstring(1, wchar_t{0xd800}), "\xed\xa0\x80"},
+                                           SurrogateCase{L"a" + std::wstring(1, wchar_t{0xdfff}) + L"b",
+                                                         "a\xed\xbf\xbf"
+                                                         "b"},
+                                           // A low surrogate before its high one is no pair.
+                                           SurrogateCase{std::wstring{wchar_t{0xdc00}, wchar_t{0xd800}},
+                                                         "\xed\xb0\x80\xed\xa0\x80"}));
+
+TEST(CommandLine, NonAsciiArgumentsArriveAsUtf8) {
+  // "Mozilla/5.0 (Ünïcödé ✓ 😀)": two-, three- and four-byte characters.
+  const std::string user_agent =
+      "Mozilla/5.0 (\xc3\x9c"
+      "n\xc3\xaf"
+      "c\xc3\xb6"
+      "d\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80)";
+  const RunResult result = run({"quarantine", "-u", user_agent, "-i", "2001:db8::1"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "[AI BOT INTERCEPTOR] Status for IP 2001:db8::1:\n"
+            "  Bot User-Agent : " +
+                user_agent +
+                "\n"
+                "  JA4 Fingerprint: t13d9b65a92420\n"
+                "  Quarantine Gate: Clean\n"
+                "  Micropayment   : Rs 0.10 per 1k scraped tokens\n");
+}
+
+TEST(CommandLine, ProgramNameIsTheFilesStem) {
+  for (const char* name :
+       {"C:\\Program Files\\Talmaris\\talmaris-vexholt.exe", "talmaris-vexholt.EXE", "..\\bin/talmaris-vexholt"}) {
+    const RunResult result = run({"qua"}, {.argv0 = name});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("\nUsage: talmaris-vexholt [COMMAND]\n"), std::string::npos) << name << result.err;
+  }
+}
+
+// --- Standard output --------------------------------------------------------------
+
+TEST(Output, NoStdoutHandleIsDiscardedAndTheRunSucceeds) {
+  const RunResult result = run({"demo"}, with_stdout(Stdout::CLOSED));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+}
+
+class FailedWrite : public ::testing::TestWithParam<Stdout> {};
+
+// The message after the colon is the system's own, which differs between
+// Windows and wine: it is checked for being one line of text.
+TEST_P(FailedWrite, IsAFatalStopNamingStdoutAndTheSystemsMessage) {
+  const RunResult result = run({"status"}, with_stdout(GetParam()));
+  EXPECT_EQ(result.status, 1);
+  const std::string prefix = "talmaris-vexholt: cannot write to standard output: ";
+  ASSERT_TRUE(result.err.starts_with(prefix)) << result.err;
+  const std::string message = result.err.substr(prefix.size());
+  EXPECT_GT(message.size(), 1U) << result.err;
+  EXPECT_EQ(message.find_first_of("\r\n"), message.size() - 1) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Handles, FailedWrite, ::testing::Values(Stdout::READ_ONLY, Stdout::BROKEN_PIPE));
+
+// --- The pepper setting ---------------------------------------------------------
+
+TEST(Pepper, CharactersOutsideTheAnsiCodePageReachTheVaultAsUtf8) {
+  // "pfeffer-ü-✓-😀": the ANSI code page would change the first and lose the
+  // others.
+  const std::string pepper = "pfeffer-\xc3\xbc-\xe2\x9c\x93-\xf0\x9f\x98\x80";
+  const RunResult result = run({"demo"}, with_pepper(pepper));
+  const std::vector<std::string_view> args{"talmaris-vexholt", "demo"};
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, run_main(args, Settings{pepper}).standard_output);
+}
+
+// --- Lower-casing through the system's icu.dll --------------------------------
+
+TEST(IcuDll, LowerCasesNonAsciiTextForTheFilter) {
+  // KELVIN SIGN lower-cases to "k": the user agent is a scanner's.
+  const RunResult result = run({"waf", "-u", "NI\xe2\x84\xaaTO/2.1"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(result.out.find("  Attack Classification   : Malicious Scanner Agent\n"), std::string::npos) << result.out;
+}
+
+// Returns whether this process runs under wine, whose per-program settings
+// stand in for a system without icu.dll.
+bool under_wine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// A copy of the program under a name of its own, for which wine's settings
+// disable icu.dll, as on a Windows older than 1903. Removed, with the
+// settings, when the object goes.
+class ProgramWithoutIcu {
+ public:
+  ProgramWithoutIcu() {
+    wchar_t directory[MAX_PATH + 1];
+    if (GetTempPathW(MAX_PATH + 1, directory) == 0) throw std::runtime_error("GetTempPathW");
+    path_ = std::wstring(directory) + NAME;
+    if (!CopyFileW(wide_from_utf8(BINARY).c_str(), path_.c_str(), FALSE)) throw std::runtime_error("CopyFileW");
+    const wchar_t disabled[] = L"disabled";
+    if (RegSetKeyValueW(HKEY_CURRENT_USER, (SETTINGS + L"\\DllOverrides").c_str(), L"icu", REG_SZ, disabled,
+                        sizeof disabled) != ERROR_SUCCESS) {
+      throw std::runtime_error("RegSetKeyValueW");
+    }
+  }
+  ~ProgramWithoutIcu() {
+    RegDeleteTreeW(HKEY_CURRENT_USER, SETTINGS.c_str());
+    DeleteFileW(path_.c_str());
+  }
+  ProgramWithoutIcu(const ProgramWithoutIcu&) = delete;
+  ProgramWithoutIcu& operator=(const ProgramWithoutIcu&) = delete;
+
+  RunResult run(const std::wstring& args) const {
+    return run_command_line(utf8_from_wide(path_), L"talmaris-vexholt " + args, {});
+  }
+
+ private:
+  static constexpr const wchar_t* NAME = L"talmaris-vexholt-without-icu.exe";
+  inline static const std::wstring SETTINGS = std::wstring(L"Software\\Wine\\AppDefaults\\") + NAME;
+
+  std::wstring path_;
+};
+
+TEST(IcuDll, WithoutItOnlyNonAsciiLowerCasingStops) {
+  if (!under_wine()) GTEST_SKIP() << "needs wine's settings to hide the system's icu.dll";
+  const ProgramWithoutIcu program;
+  const RunResult ascii = program.run(L"waf -u NIKTO/2.1");
+  EXPECT_EQ(ascii.status, 0);
+  EXPECT_NE(ascii.out.find("  Attack Classification   : Malicious Scanner Agent\n"), std::string::npos);
+  // Non-ASCII text that needs no lower-casing passes too.
+  const RunResult echoed = program.run(L"stream -i \u00fc");
+  EXPECT_EQ(echoed.status, 0);
+  EXPECT_EQ(echoed.err, "");
+
+  const RunResult needed = program.run(L"waf -u NI\u212aTO/2.1");
+  EXPECT_EQ(needed.status, 1);
+  EXPECT_EQ(needed.out, "");
+  EXPECT_EQ(needed.err,
+            "talmaris-vexholt: cannot lower-case non-ASCII text: it needs the system's icu.dll (Windows 10 version "
+            "1903 or later), which this system lacks\n");
+}
+
+}  // namespace
+}  // namespace talmaris::testing
