@@ -40,7 +40,7 @@ TEST_P(Edge, WritesWhatTheMainRoutineProducesAndEndsWithItsStatus) {
 
   std::vector<std::string_view> args{"talmaris-vexholt"};
   args.insert(args.end(), c.args.begin(), c.args.end());
-  const RunOutput expected = run_main(args, Settings{c.pepper});
+  const JoinedOutput expected = joined(run_main(args, Settings{c.pepper}));
   EXPECT_EQ(process.out, expected.standard_output);
   EXPECT_EQ(process.err, expected.standard_error);
   EXPECT_EQ(process.status, expected.status);
