@@ -42,13 +42,15 @@ class ElfFile {
   std::vector<Elf64_Phdr> segments() const {
     std::vector<Elf64_Phdr> out;
     const Elf64_Ehdr h = header();
-    for (unsigned i = 0; i < h.e_phnum; ++i) out.push_back(at<Elf64_Phdr>(h.e_phoff + i * h.e_phentsize));
+    for (unsigned i = 0; i < h.e_phnum; ++i)
+      out.push_back(at<Elf64_Phdr>(h.e_phoff + std::uint64_t{i} * h.e_phentsize));
     return out;
   }
   std::vector<Elf64_Shdr> sections() const {
     std::vector<Elf64_Shdr> out;
     const Elf64_Ehdr h = header();
-    for (unsigned i = 0; i < h.e_shnum; ++i) out.push_back(at<Elf64_Shdr>(h.e_shoff + i * h.e_shentsize));
+    for (unsigned i = 0; i < h.e_shnum; ++i)
+      out.push_back(at<Elf64_Shdr>(h.e_shoff + std::uint64_t{i} * h.e_shentsize));
     return out;
   }
   std::string_view section_name(const Elf64_Shdr& section) const {

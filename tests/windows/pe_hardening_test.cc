@@ -96,8 +96,8 @@ class PeFile {
   // that holds it.
   std::optional<std::size_t> file_offset(std::uint32_t rva) const {
     if (rva == 0) return std::nullopt;
-    const std::size_t sections = nt_offset_ + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
-                                 nt_.FileHeader.SizeOfOptionalHeader;
+    const std::size_t sections =
+        nt_offset_ + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) + nt_.FileHeader.SizeOfOptionalHeader;
     for (unsigned i = 0; i < nt_.FileHeader.NumberOfSections; ++i) {
       const auto section = at<IMAGE_SECTION_HEADER>(sections + i * sizeof(IMAGE_SECTION_HEADER));
       if (rva >= section.VirtualAddress && rva < section.VirtualAddress + section.SizeOfRawData) {
