@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli.h"
@@ -168,6 +169,26 @@ TEST_P(Completion, OffersEachSubcommandsOptions) {
   }
   // Under minify, -h is the short name of --html and help is --help alone.
   EXPECT_EQ(offered.back(), sorted({"-h", "--html", "--help"}));
+}
+
+// A given option is a usage error if given again, and a request for help
+// ends the command line; whether its value was joined or not. zsh's
+// _arguments excludes given options through the lists in its script.
+TEST_P(Completion, OffersNoOptionAlreadyGivenAndNothingAfterHelp) {
+  if (GetParam() == Shell::ZSH) GTEST_SKIP() << "zsh filters through _arguments' exclusion lists";
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"talmaris-vexholt waf -p x -", {"-u", "--user-agent", "-h", "--help"}},
+      {"talmaris-vexholt waf -ux -", {"-p", "--payload", "-h", "--help"}},
+      {"talmaris-vexholt waf -u x --payload=y -", {"-h", "--help"}},
+      {"talmaris-vexholt waf --help -", {}},
+      {"talmaris-vexholt waf -h -", {}},
+      {"talmaris-vexholt minify -h x -", {"--help"}},
+      {"talmaris-vexholt minify --help -", {}},
+  };
+  std::vector<std::string> lines;
+  for (const auto& [line, expected] : cases) lines.push_back(line);
+  const std::vector<std::vector<std::string>> offered = complete_lines(GetParam(), lines);
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(offered[i], sorted(cases[i].second)) << lines[i];
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, Completion, ::testing::Values(Shell::BASH, Shell::ZSH, Shell::FISH), shell_name);
