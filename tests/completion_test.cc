@@ -171,11 +171,20 @@ TEST_P(Completion, OffersEachSubcommandsOptions) {
   EXPECT_EQ(offered.back(), sorted({"-h", "--html", "--help"}));
 }
 
+INSTANTIATE_TEST_SUITE_P(Shells, Completion, ::testing::Values(Shell::BASH, Shell::ZSH, Shell::FISH), shell_name);
+
+TEST(Completion, BashRegistersItsFunctionForTheProgram) {
+  const RunResult result = run_program(
+      TALMARIS_BASH, {"--norc", "--noprofile", "-c",
+                      "source " + quoted(DOC_DIR + "/talmaris-vexholt.bash") + " && complete -p talmaris-vexholt"});
+  EXPECT_EQ(result.out, "complete -F _talmaris_vexholt talmaris-vexholt\n");
+  EXPECT_EQ(result.status, 0);
+}
+
 // A given option is a usage error if given again, and a request for help
-// ends the command line; whether its value was joined or not. zsh's
-// _arguments excludes given options through the lists in its script.
-TEST_P(Completion, OffersNoOptionAlreadyGivenAndNothingAfterHelp) {
-  if (GetParam() == Shell::ZSH) GTEST_SKIP() << "zsh filters through _arguments' exclusion lists";
+// ends the command line; whether its value was joined or not. (zsh's
+// _arguments excludes given options through the lists in its script.)
+TEST(Completion, BashAndFishOfferNoOptionAlreadyGivenAndNothingAfterHelp) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
       {"talmaris-vexholt waf -p x -", {"-u", "--user-agent", "-h", "--help"}},
       {"talmaris-vexholt waf -ux -", {"-p", "--payload", "-h", "--help"}},
@@ -187,18 +196,12 @@ TEST_P(Completion, OffersNoOptionAlreadyGivenAndNothingAfterHelp) {
   };
   std::vector<std::string> lines;
   for (const auto& [line, expected] : cases) lines.push_back(line);
-  const std::vector<std::vector<std::string>> offered = complete_lines(GetParam(), lines);
-  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(offered[i], sorted(cases[i].second)) << lines[i];
-}
-
-INSTANTIATE_TEST_SUITE_P(Shells, Completion, ::testing::Values(Shell::BASH, Shell::ZSH, Shell::FISH), shell_name);
-
-TEST(Completion, BashRegistersItsFunctionForTheProgram) {
-  const RunResult result = run_program(
-      TALMARIS_BASH, {"--norc", "--noprofile", "-c",
-                      "source " + quoted(DOC_DIR + "/talmaris-vexholt.bash") + " && complete -p talmaris-vexholt"});
-  EXPECT_EQ(result.out, "complete -F _talmaris_vexholt talmaris-vexholt\n");
-  EXPECT_EQ(result.status, 0);
+  for (const Shell shell : {Shell::BASH, Shell::FISH}) {
+    const std::vector<std::vector<std::string>> offered = complete_lines(shell, lines);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      EXPECT_EQ(offered[i], sorted(cases[i].second)) << (shell == Shell::BASH ? "bash: " : "fish: ") << lines[i];
+    }
+  }
 }
 
 TEST(Completion, BashOffersNeitherARepeatedOptionNorAValue) {
