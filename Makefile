@@ -6,6 +6,9 @@
 # engine library; DESTDIR, when given, is prepended to every path (staging).
 PREFIX ?= /usr/local
 DESTDIR ?=
+# A leading ~ means the home directory, as in the shell: bash expands
+# PREFIX=~/.local on make's command line, but sh passes it on as it stands.
+INSTALL_PREFIX = $(patsubst ~/%,$(HOME)/%,$(patsubst ~,$(HOME),$(PREFIX)))
 
 # The release build serves the program and the tests alike: the program's
 # targets build without the test framework, and `make test` turns the tests on
@@ -38,7 +41,7 @@ demo: deps-program
 
 ## install   install under PREFIX (/usr/local), stripped; honours DESTDIR
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(PREFIX)" --strip
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(INSTALL_PREFIX)" --strip
 
 ## test      build everything and run every test, in parallel (ctest -L LABEL for one label),
 ##           then the Windows build's tests under wine

@@ -52,3 +52,20 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/talmarisConfig.cmake ${CMAKE_CURRENT_B
   DESTINATION ${TALMARIS_CMAKE_DIR} COMPONENT development)
 install(FILES ${TALMARIS_INSTALL_STAGE}/copyright
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${TALMARIS_DEVELOPMENT_PACKAGE} COMPONENT development)
+
+# talmaris.pc, for those who find libraries through pkg-config. The engines
+# are a static library, so what they link comes as private requirements:
+# `pkg-config --static --libs talmaris` gives the whole link line. The file
+# names the prefix it is installed under, which `cmake --install --prefix`
+# (and so `make install PREFIX=...`) may choose after configuring: the
+# template is filled with all else here, and with the prefix when installed.
+set(TALMARIS_PC_PREFIX "@CMAKE_INSTALL_PREFIX@")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/talmaris.pc.in ${TALMARIS_INSTALL_STAGE}/talmaris.pc.in @ONLY)
+install(CODE "
+  # One directory per destination, so that installs into several run at once.
+  string(MD5 talmaris_pc_key \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(talmaris_pc_dir \"${TALMARIS_INSTALL_STAGE}/pc-\${talmaris_pc_key}\")
+  configure_file(\"${TALMARIS_INSTALL_STAGE}/talmaris.pc.in\" \"\${talmaris_pc_dir}/talmaris.pc\" @ONLY)
+  file(INSTALL \"\${talmaris_pc_dir}/talmaris.pc\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
+  file(REMOVE_RECURSE \"\${talmaris_pc_dir}\")
+" COMPONENT development)

@@ -171,7 +171,12 @@ TEST(ManPage, IsDatedAndStatesTheOutputRules) {
   }
   for (const char* text : {"A closed standard output is no failure: the output is discarded and the run still ends "
                            "with status 0. Status 1 comes only from a write to an open standard output that fails",
-                           "Their control characters are escaped", "a line feed is written as \\n",
+                           "Three report fields echo values from the command line: the address and the user "
+                           "agent under quarantine and the stream id under stream. Their control characters are "
+                           "escaped",
+                           "a line feed is written as \\n",
+                           "minify prints the minified HTML as its output, so control characters in the HTML it is "
+                           "given (other than the whitespace it collapses) reach the terminal unchanged",
                            "The diagnostic shows at most the first 64 characters of the word"}) {
     EXPECT_NE(page.find(text), std::string::npos) << text;
   }

@@ -191,13 +191,17 @@ std::string manual_page(std::string_view version, std::string_view date) {
       "The telemetry figures (\\fBstatus\\fR, \\fBebpf\\fR, \\fBwebsocket\\fR and \\fBsplice\\fR) are fixed "
       "values of the program, not measurements of the host.\n.PP\n";
   out +=
-      "Reports echo some values from the command line: the user agent and address under \\fBquarantine\\fR and "
-      "the stream id under \\fBstream\\fR. Their control characters are escaped, so that each echoed value "
+      "Three report fields echo values from the command line: the address and the user agent under "
+      "\\fBquarantine\\fR and the stream id under \\fBstream\\fR. "
+      "Their control characters are escaped, so that each echoed value "
       "stays on its report line: a line feed is written as \\fB\\en\\fR, a carriage return as \\fB\\er\\fR, and "
       "every other control character (U+0000 to U+001F but tab, and U+007F to U+009F) as "
       "\\fB\\eu{\\fR\\fIXX\\fR\\fB}\\fR, "
       "its code point in lower\\-case hexadecimal without leading zeros. Tabs, backslashes and all other "
-      "characters are written as they are.\n";
+      "characters are written as they are. "
+      "No other report field echoes the command line, with one exception: \\fBminify\\fR prints the minified "
+      "HTML as its output, so control characters in the HTML it is given (other than the whitespace it "
+      "collapses) reach the terminal unchanged, and an escape sequence among them acts on it.\n";
 
   out += ".SH COMMANDS\n";
   out +=
