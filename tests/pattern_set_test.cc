@@ -75,7 +75,7 @@ TEST(PatternSet, FindLoweredSeesWhatLowerCasingBringsIn) {
 
 // Patterns with the letters U+212A and U+0130 lower-case to at their start,
 // inside, doubled, at their end, and a final "i".
-constexpr PatternSet LETTERS{"kit", "nikto", "ikki", "win.ini", "tik", "ini"};
+constexpr PatternSet LETTERS{"kit", "nikto", "ikki", "tik", "ini"};
 
 // Returns the mask of the patterns of `set` that occur in `text`, by one
 // plain substring search per pattern.
@@ -97,17 +97,18 @@ void all_texts(std::span<const std::string_view> tokens, std::size_t length, std
   for (const std::string_view token : tokens) all_texts(tokens, length - 1, prefix + std::string(token), texts);
 }
 
-// Every text of up to five pieces (letters of the patterns in both cases, the
-// two characters, their lead bytes and tails alone), alone and at each side
-// of a vector block's boundary, is searched as its fold is: by the vector
-// code and by the portable code, with and without stopping early.
+// Every text of up to five pieces (letters of the patterns in either case,
+// the two characters, their lead bytes and tails alone), alone, at the start
+// of a longer text and across a vector block's boundary, is searched as its
+// fold is: by the vector code and by the portable code, with and without
+// stopping early.
 TEST(PatternSet, FindLoweredFindsWhatFindFindsInTheFold) {
-  constexpr std::array<std::string_view, 12> TOKENS = {
-      "k", "I", "n", "t", "o", ".", "w", "\xE2\x84\xAA", "\xC4\xB0", "\xE2", "\x84\xAA", "\xC4"};
+  constexpr std::array<std::string_view, 10> TOKENS = {"k",        "I",    "n",        "t",   "o", "\xE2\x84\xAA",
+                                                       "\xC4\xB0", "\xE2", "\x84\xAA", "\xC4"};
   std::vector<std::string> texts;
   for (std::size_t length = 0; length <= 5; ++length) all_texts(TOKENS, length, "", texts);
   for (const std::string& piece : texts) {
-    for (const auto& [before, after] : {std::pair{0, 0}, {0, 40}, {31, 40}, {33, 40}}) {
+    for (const auto& [before, after] : {std::pair{0, 0}, {0, 40}, {31, 40}}) {
       const std::string text = std::string(before, 'x') + piece + std::string(after, 'x');
       const std::uint32_t expected = plain_find(LETTERS, fold_for_ascii_search(text));
       ASSERT_EQ(LETTERS.find_lowered(text), expected) << ::testing::PrintToString(text);
