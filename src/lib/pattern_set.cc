@@ -132,13 +132,19 @@ struct PatternSet::Search {
     return false;
   }
 
+  // Returns true when some pattern has a letter that U+212A or U+0130 can
+  // stand for.
+  bool has_places() const { return set.k_count_ + set.final_i_count_ != 0; }
+
   // Tests the positions from `from` on, one at a time. Returns true when the
   // search may stop.
   template <bool LOWERED>
   bool scalar(std::size_t from) {
-    for (std::size_t i = from; i < size; ++i) {
-      if (size - i >= set.min_length_ && match_at(i)) return true;
-      if constexpr (LOWERED) {
+    for (std::size_t i = from; i + set.min_length_ <= size; ++i) {
+      if (match_at(i)) return true;
+    }
+    if (LOWERED && has_places()) {
+      for (std::size_t i = from; i < size; ++i) {
         if ((text[i] == KELVIN_LEAD || text[i] == DOTTED_I_LEAD) && letter_at(i)) return true;
       }
     }
@@ -168,19 +174,24 @@ struct PatternSet::Search {
   // Filters 32 positions at a time on the nibbles of their first three bytes
   // (one table lookup per nibble and byte, 32 lanes wide) and tests the few
   // that pass exactly; when LOWERED, also the U+212A or U+0130 that the
-  // letter bucket admits after a position. Stores the first position it left
+  // letter bucket admits after a position. The last block is moved back to
+  // end at the text's end, overlapping the one before it, so that it covers
+  // every position a match can start at. Stores the first position it left
   // untested in `next`; returns true when the search may stop.
   template <bool LOWERED>
   __attribute__((target("avx2"))) bool avx2(std::size_t& next) {
     constexpr std::size_t LANES = 32;
+    // A block at i reads bytes i to i + 33.
+    constexpr std::size_t BLOCK = LANES + 2;
+    if (size < BLOCK) return false;
     const __m256i low0 = table(set.low_nibble_[0]), high0 = table(set.high_nibble_[0]);
     const __m256i low1 = table(set.low_nibble_[1]), high1 = table(set.high_nibble_[1]);
     const __m256i low2 = table(set.low_nibble_[2]), high2 = table(set.high_nibble_[2]);
-    std::size_t i = 0;
     // A character at the start has no byte before it for the filter to see.
     if (LOWERED && letter_at(0)) return true;
-    // A block reads bytes i to i + 33.
-    for (; i + LANES + 2 <= size; i += LANES) {
+    for (std::size_t i = 0;; i += LANES) {
+      const bool last = i + BLOCK >= size;
+      if (last) i = size - BLOCK;
       const __m256i passed = _mm256_and_si256(
           _mm256_and_si256(buckets(load(text + i), low0, high0), buckets(load(text + i + 1), low1, high1)),
           buckets(load(text + i + 2), low2, high2));
@@ -194,8 +205,11 @@ struct PatternSet::Search {
           if (text[at + 1] >= 0x80 && letter_at(at + 1)) return true;
         }
       }
+      // Matches start at most three bytes before the end, and U+212A and
+      // U+0130 two bytes before it: the last block has covered them all.
+      if (last) break;
     }
-    next = i;
+    next = size;
     return false;
   }
 #endif
