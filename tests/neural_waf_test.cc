@@ -47,14 +47,14 @@ TEST_P(NeuralWafInspect, GivesTheDecidingClassAndItsFixedFigures) {
 
 // The payload's rows reversed, with a row inserted first that no case holds:
 // every pattern moves to another bit, and no family keeps its place.
-constexpr auto REORDERED_ROWS = [] {
-  std::array<WafPatternRow, std::size(WAF_PAYLOAD_ROWS) + 1> rows{};
+constexpr std::size_t ROWS = sizeof WAF_PAYLOAD_ROWS / sizeof WAF_PAYLOAD_ROWS[0];
+consteval std::array<WafPatternRow, ROWS + 1> reordered_rows() {
+  std::array<WafPatternRow, ROWS + 1> rows{};
   rows[0] = {"never sent in any case", WafFamily::PROMPT_INJECTION};
-  for (std::size_t i = 0; i < std::size(WAF_PAYLOAD_ROWS); ++i) {
-    rows[i + 1] = WAF_PAYLOAD_ROWS[std::size(WAF_PAYLOAD_ROWS) - 1 - i];
-  }
+  for (std::size_t i = 0; i < ROWS; ++i) rows[i + 1] = WAF_PAYLOAD_ROWS[ROWS - 1 - i];
   return rows;
-}();
+}
+constexpr std::array<WafPatternRow, ROWS + 1> REORDERED_ROWS = reordered_rows();
 constexpr WafPayloadRules REORDERED{REORDERED_ROWS};
 
 TEST_P(NeuralWafInspect, GivesTheSameClassWhateverTheOrderOfThePatternRows) {
