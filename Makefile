@@ -98,7 +98,7 @@ format: deps-test
 # the committed corpus. New inputs go to build/fuzz/corpus/<target>/ and
 # findings to build/fuzz/findings/; copy a finding into fuzz/corpus/<target>/
 # once it is fixed, so that every test run replays it.
-FUZZ_TARGETS := cli_grammar waf_inspect quarantine_intercept html_minify lower_case escape_controls
+FUZZ_TARGETS := cli_grammar waf_inspect quarantine_intercept html_minify ascii_fold escape_controls
 FUZZ_SECONDS ?= 60
 
 ## fuzz      replay the fuzz corpus, then fuzz each target for FUZZ_SECONDS (60)

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "cli.h"
-#include "internal/lower_case.h"
 #include "talmaris/access_log_vault.h"
 #include "talmaris/bot_quarantine.h"
 #include "talmaris/certificate_vault.h"
@@ -72,8 +71,8 @@ constexpr std::string_view kMixedHtmlUnit =
     "<div class=\"Karte\">\n\u3000 <h2>Grüße aus Köln</h2>\u00a0\n  <p>Цена: 40 €</p>\n\n</div>\n";
 
 // Mixed text with U+0130 and U+212A, which lower-case to ASCII letters: the
-// request filter and the crawler gate must lower-case such a text before
-// searching it, where other mixed texts are searched as they are.
+// request filter and the crawler gate must read the text around each of them
+// as lower-cased, where other mixed texts are searched byte by byte only.
 constexpr std::string_view kLoweringUnit =
     "İstanbul'da 273 \u212A; Grüße aus KÖLN, Straße 7; ΟΔΥΣΣΕΥΣ και Σίσυφος; Москва ЗИМА; 東京タワー 🎉. ";
 constexpr std::string_view kLoweringAgent = "Mozilla/5.0 (Linux; İstanbul-Browser 273 \u212A) Браузер/3.1 浏览器 ";
@@ -111,12 +110,6 @@ void BM_MinifyHtml(benchmark::State& state) {
   const std::string html = text_for(kHtmlUnit, kMixedHtmlUnit, state);
   for (auto _ : state) benchmark::DoNotOptimize(talmaris::minify_html(html));
   count_bytes(state, html.size());
-}
-
-void BM_LowerCase(benchmark::State& state) {
-  const std::string text = text_for(kAsciiUnit, kMixedUnit, state);
-  for (auto _ : state) benchmark::DoNotOptimize(talmaris::lower_case(text));
-  count_bytes(state, text.size());
 }
 
 void BM_LogAccess(benchmark::State& state) {
@@ -172,7 +165,7 @@ void sizes(benchmark::internal::Benchmark* bench) {
   }
 }
 
-// The same, and mixed text that has to be lower-cased before the search.
+// The same, and mixed text with characters that lower-case to ASCII letters.
 void sizes_and_lowering(benchmark::internal::Benchmark* bench) {
   sizes(bench);
   for (std::int64_t size : {kSmall, kMedium, kLarge}) bench->Args({size, kLowering});
@@ -181,7 +174,6 @@ void sizes_and_lowering(benchmark::internal::Benchmark* bench) {
 BENCHMARK(BM_NeuralWafInspect)->Apply(sizes_and_lowering);
 BENCHMARK(BM_BotQuarantineIntercept)->Apply(sizes_and_lowering);
 BENCHMARK(BM_MinifyHtml)->Apply(sizes);
-BENCHMARK(BM_LowerCase)->Apply(sizes);
 BENCHMARK(BM_LogAccess)->Apply(sizes);
 BENCHMARK(BM_ProvisionCertificate)->Apply(sizes);
 BENCHMARK(BM_SegmentStream)->Apply(sizes);

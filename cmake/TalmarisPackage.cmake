@@ -36,7 +36,7 @@ manual page and bash, zsh and fish completions.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${TALMARIS_DEVELOPMENT_PACKAGE})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libicu-dev, nettle-dev, pkg-config")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "nettle-dev, pkg-config")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "C++ library of the talmaris-vexholt edge-defense engines
 The static engine library for C++ projects, with its headers and a
 CMake package: find_package(talmaris) gives the target talmaris::engines.")

@@ -1,6 +1,6 @@
 # The Windows build, cross-compiled here (cmake/toolchains/). What Linux takes
-# from Debian's libraries, Windows provides itself: SHA-256 through BCrypt and
-# ICU as the system's icu.dll, loaded at run time (src/lib). asio and
+# from Debian's libraries, Windows provides itself: SHA-256 through BCrypt
+# (src/lib). asio and
 # GoogleTest, which need no system of their own, come from Debian's packages
 # as sources.
 

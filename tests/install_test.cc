@@ -69,7 +69,7 @@ TEST(Install, PutsEveryFileInItsConventionalPlace) {
   };
   for (const std::string& file : files) EXPECT_TRUE(std::filesystem::is_regular_file(prefix / file)) << file;
   // The helpers the engines share are not part of the library's interface.
-  for (const std::string_view file : {"pattern_set.h", "lower_case.h", "sha256.h"}) {
+  for (const std::string_view file : {"pattern_set.h", "ascii_fold.h", "waf_rules.h", "sha256.h"}) {
     EXPECT_FALSE(std::filesystem::exists(prefix / ("include/talmaris/" + std::string(file)))) << file;
     EXPECT_FALSE(std::filesystem::exists(prefix / ("include/internal/" + std::string(file)))) << file;
   }
