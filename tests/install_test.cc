@@ -117,13 +117,11 @@ TEST(Install, ConsumerBuildsThroughPkgConfig) {
   ASSERT_EQ(install(prefix).status, 0);
   const TempDir build;
   const std::string pc_dir = prefix / (std::string(TALMARIS_INSTALL_LIBDIR) + "/pkgconfig");
-  // The consumer links icu-uc too, while the engines still link ICU.
   const std::string script =
       "export PKG_CONFIG_PATH=\"$1\"\n"
       "version=$(pkg-config --modversion talmaris) && test \"$version\" = \"$2\" || {\n"
       "  echo \"pkg-config gives version '$version'\" >&2; exit 3; }\n"
-      "exec \"$3\" -std=c++20 $4 \"$5\" -o \"$6\" $(pkg-config --cflags --libs --static talmaris) \\\n"
-      "  $(pkg-config --libs icu-uc)\n";
+      "exec \"$3\" -std=c++20 $4 \"$5\" -o \"$6\" $(pkg-config --cflags --libs --static talmaris)\n";
   const RunResult built = run_program(
       "/bin/sh", {"-c", script, "sh", pc_dir, TALMARIS_VERSION, TALMARIS_CXX_COMPILER, TALMARIS_CONSUMER_LINK_FLAGS,
                   std::string(TALMARIS_SOURCE_DIR) + "/tests/consumer/main.cc", build / "consumer"});

@@ -30,11 +30,12 @@ inline constexpr std::string_view CLEAN_TRAFFIC_LABEL = "Clean Traffic";
 
 struct NeuralWaf {
   // Judges a request from its payload and user agent, both taken exactly as
-  // received (valid UTF-8, possibly empty). The first family that matches
+  // received (any bytes, possibly empty). The first family that matches
   // decides, in this order: prompt-injection phrases in the payload, scanner
   // tokens in the user agent, then path-traversal, SQL-injection and
   // cross-site-scripting signatures in the payload. Matching is substring
-  // containment after Unicode lower-casing. Pure: no state, no clock.
+  // containment after Unicode lower-casing; a byte that is not part of
+  // well-formed UTF-8 is kept as it is. Pure: no state, no clock.
   static WafVerdict inspect(std::string_view payload, std::string_view user_agent);
 
   // Returns true when a verdict with `threat_score` blocks the request: at
