@@ -15,8 +15,8 @@ namespace {
 
 ParseOutcome parse(const std::vector<std::string_view>& words) { return parse_arguments(words); }
 
-const std::string kDefaultCrawler = "GPTBot/1.2 (+https://crawler.example.com/gptbot)";
-const std::string kDefaultHtml = "<html>\n  <body>\n    <h1>Hello World</h1>\n  </body>\n</html>";
+const std::string DEFAULT_CRAWLER = "GPTBot/1.2 (+https://crawler.example.com/gptbot)";
+const std::string DEFAULT_HTML = "<html>\n  <body>\n    <h1>Hello World</h1>\n  </body>\n</html>";
 
 struct CommandCase {
   std::vector<std::string_view> words;
@@ -44,9 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{{"waf", "-u", "ua", "-p", "pl"}, Waf{"pl", "ua"}},
                       CommandCase{{"waf", "--payload=a=b"}, Waf{"a=b", "Mozilla/5.0"}},
                       CommandCase{{"waf", "-p", " spaced "}, Waf{" spaced ", "Mozilla/5.0"}},
-                      CommandCase{{"quarantine"}, Quarantine{kDefaultCrawler, "198.51.100.22"}},
+                      CommandCase{{"quarantine"}, Quarantine{DEFAULT_CRAWLER, "198.51.100.22"}},
                       CommandCase{{"quarantine", "-u", "x"}, Quarantine{"x", "198.51.100.22"}},
-                      CommandCase{{"quarantine", "--ip", "not-an-ip"}, Quarantine{kDefaultCrawler, "not-an-ip"}},
+                      CommandCase{{"quarantine", "--ip", "not-an-ip"}, Quarantine{DEFAULT_CRAWLER, "not-an-ip"}},
                       CommandCase{{"ebpf"}, Ebpf{}}, CommandCase{{"websocket"}, Websocket{}},
                       CommandCase{{"splice"}, Splice{65536}}, CommandCase{{"splice", "--bytes", "+42"}, Splice{42}},
                       CommandCase{{"splice", "--bytes", "007"}, Splice{7}}, CommandCase{{"splice", "-b0"}, Splice{0}},
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{{"stream"}, Stream{"video_promo_2026", 120}},
                       CommandCase{{"stream", "-i", "x", "-d", "0"}, Stream{"x", 0}},
                       CommandCase{{"stream", "--duration-sec=300", "--id="}, Stream{"", 300}},
-                      CommandCase{{"minify"}, Minify{kDefaultHtml}},
+                      CommandCase{{"minify"}, Minify{DEFAULT_HTML}},
                       CommandCase{{"minify", "-h", "<p>x</p>"}, Minify{"<p>x</p>"}},
                       CommandCase{{"minify", "-h="}, Minify{"="}},
                       CommandCase{{"minify", "--html", "\xc3\xa9\xe3\x80\x80"}, Minify{"\xc3\xa9\xe3\x80\x80"}},
@@ -105,7 +105,7 @@ TEST_P(RejectsUsage, WithAMessageNamingTheOffence) {
   EXPECT_EQ(error->subcommand, GetParam().subcommand);
 }
 
-const std::string kRange = ": expected an unsigned decimal integer from 0 to 18446744073709551615";
+const std::string RANGE = ": expected an unsigned decimal integer from 0 to 18446744073709551615";
 
 INSTANTIATE_TEST_SUITE_P(
     Grammar, RejectsUsage,
@@ -130,17 +130,17 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"waf", "--payload", "-x"}, "a value is required for '--payload <PAYLOAD>' but none was supplied", 1},
         ErrorCase{{"minify", "-h"}, "a value is required for '--html <HTML>' but none was supplied", 7},
         ErrorCase{{"splice", "--bytes", "18446744073709551616"},
-                  "invalid value '18446744073709551616' for '--bytes <BYTES>'" + kRange,
+                  "invalid value '18446744073709551616' for '--bytes <BYTES>'" + RANGE,
                   5},
-        ErrorCase{{"splice", "--bytes", ""}, "invalid value '' for '--bytes <BYTES>'" + kRange, 5},
-        ErrorCase{{"splice", "--bytes", "+"}, "invalid value '+' for '--bytes <BYTES>'" + kRange, 5},
-        ErrorCase{{"splice", "--bytes", "++1"}, "invalid value '++1' for '--bytes <BYTES>'" + kRange, 5},
-        ErrorCase{{"splice", "--bytes=-5"}, "invalid value '-5' for '--bytes <BYTES>'" + kRange, 5},
-        ErrorCase{{"splice", "--bytes", "1e3"}, "invalid value '1e3' for '--bytes <BYTES>'" + kRange, 5},
-        ErrorCase{{"splice", "--bytes", " 5"}, "invalid value ' 5' for '--bytes <BYTES>'" + kRange, 5},
-        ErrorCase{{"splice", "--bytes", "1_000"}, "invalid value '1_000' for '--bytes <BYTES>'" + kRange, 5},
+        ErrorCase{{"splice", "--bytes", ""}, "invalid value '' for '--bytes <BYTES>'" + RANGE, 5},
+        ErrorCase{{"splice", "--bytes", "+"}, "invalid value '+' for '--bytes <BYTES>'" + RANGE, 5},
+        ErrorCase{{"splice", "--bytes", "++1"}, "invalid value '++1' for '--bytes <BYTES>'" + RANGE, 5},
+        ErrorCase{{"splice", "--bytes=-5"}, "invalid value '-5' for '--bytes <BYTES>'" + RANGE, 5},
+        ErrorCase{{"splice", "--bytes", "1e3"}, "invalid value '1e3' for '--bytes <BYTES>'" + RANGE, 5},
+        ErrorCase{{"splice", "--bytes", " 5"}, "invalid value ' 5' for '--bytes <BYTES>'" + RANGE, 5},
+        ErrorCase{{"splice", "--bytes", "1_000"}, "invalid value '1_000' for '--bytes <BYTES>'" + RANGE, 5},
         ErrorCase{
-            {"stream", "-d", "\xd9\xa3"}, "invalid value '\xd9\xa3' for '--duration-sec <DURATION_SEC>'" + kRange, 6},
+            {"stream", "-d", "\xd9\xa3"}, "invalid value '\xd9\xa3' for '--duration-sec <DURATION_SEC>'" + RANGE, 6},
         // Ill-formed UTF-8 is reported where it stands: in an option's
         // value (naming the option), a stray word, a subcommand word, or
         // after a help request, which it then voids.

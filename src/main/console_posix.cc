@@ -66,7 +66,7 @@ void prepare_standard_streams() {
 }
 
 std::optional<std::string> write_standard_stream(StandardStream stream, std::string_view text) {
-  const int error = write_all(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO, text);
+  const int error = write_all(stream == StandardStream::STANDARD_OUTPUT ? STDOUT_FILENO : STDERR_FILENO, text);
   if (error == 0) return std::nullopt;
   return std::string(std::strerror(error));
 }
