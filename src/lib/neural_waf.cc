@@ -38,8 +38,6 @@ constexpr std::uint32_t CROSS_SITE_SCRIPTING = 0x1fu << 16;
 
 constexpr PatternSet SCANNER_AGENTS{"sqlmap", "nikto", "acunetix", "nmap"};
 
-constexpr std::uint64_t LATENCY_US = 140;
-
 WafVerdict make_verdict(std::string_view label, double score, bool prompt_injection) {
   return WafVerdict{std::string(label), score, NeuralWaf::blocks(score), prompt_injection, LATENCY_US};
 }
