@@ -140,11 +140,11 @@ void splice_step(Transcript& t) {
   out += " microseconds via kernel zero-copy bypass.\n\n";
 }
 
-void access_log_step(Transcript& t, EngineState& state, std::string_view pepper) {
+void access_log_step(Transcript& t, EngineState& state, std::string_view pepper, Clock clock) {
   t.step(6, "QM12", "Zero-Leak DPDP / GDPR Anonymized Access Log Vault");
   const std::size_t logged_before = state.access_log.size();
   const AccessLogEntry entry =
-      log_access(state, DEMO_CLIENT_IP, "POST", "/checkout/pay", 200, 1.4, pepper, system_utc_now());
+      log_access(state, DEMO_CLIENT_IP, "POST", "/checkout/pay", 200, 1.4, pepper, utc_now(clock));
   const bool held =
       is_lower_hex(entry.ip_hash, IP_HASH_DIGITS) && is_lower_hex(entry.merkle_hash, MERKLE_HASH_DIGITS) &&
       state.access_log.size() == logged_before + 1 && state.access_log.back().merkle_hash == entry.merkle_hash;
@@ -157,10 +157,10 @@ void access_log_step(Transcript& t, EngineState& state, std::string_view pepper)
   out += ")\n\n";
 }
 
-void micro_cache_step(Transcript& t, EngineState& state) {
+void micro_cache_step(Transcript& t, EngineState& state, Clock clock) {
   t.step(7, "QM4", "Dynamic Stale-While-Revalidate Micro-Cache for PHP/Node");
-  const CacheEvaluation evaluation =
-      state.micro_cache.evaluate(DEMO_CACHE_PATH, [] { return std::string(DEMO_ORIGIN_PAYLOAD); });
+  const CacheEvaluation evaluation = state.micro_cache.evaluate(
+      DEMO_CACHE_PATH, [] { return std::string(DEMO_ORIGIN_PAYLOAD); }, clock);
   const CacheEntry* cached = state.micro_cache.find(DEMO_CACHE_PATH);
   const bool held = !evaluation.hit && evaluation.payload == DEMO_ORIGIN_PAYLOAD && cached != nullptr &&
                     cached->payload == DEMO_ORIGIN_PAYLOAD;
@@ -217,7 +217,7 @@ void minifier_step(Transcript& t) {
 
 }  // namespace
 
-DemoTranscript build_demo(EngineState& state, std::string_view pepper) {
+DemoTranscript build_demo(EngineState& state, std::string_view pepper, Clock clock) {
   Transcript t;
   t.line("");
   t.line(SEPARATOR);
@@ -230,8 +230,8 @@ DemoTranscript build_demo(EngineState& state, std::string_view pepper) {
   shield_step(t, state);
   push_switch_step(t, state);
   splice_step(t);
-  access_log_step(t, state, pepper);
-  micro_cache_step(t, state);
+  access_log_step(t, state, pepper, clock);
+  micro_cache_step(t, state, clock);
   segmenter_step(t, state);
   certificate_step(t);
   minifier_step(t);
