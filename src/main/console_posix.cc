@@ -1,4 +1,4 @@
-// The console on Linux: the descriptors 1 and 2.
+// The console on POSIX systems: the descriptors 1 and 2.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
