@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli.h"
-#include "process.h"
+#include "child_process.h"
 
 namespace talmaris::testing {
 namespace {

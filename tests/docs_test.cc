@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli.h"
-#include "process.h"
+#include "child_process.h"
 #include "utf8.h"
 
 namespace talmaris::testing {
