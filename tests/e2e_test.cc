@@ -109,6 +109,18 @@ TEST(Output, FullDeviceIsAFatalStopNamingStdout) {
   EXPECT_EQ(result.err, "talmaris-vexholt: cannot write to standard output: No space left on device\n");
 }
 
+TEST(Output, FileSizeLimitIsAFatalStopNamingStdout) {
+  if (!can_limit_file_size()) GTEST_SKIP() << "Windows sets no limit on the size of a process's files";
+  RunOptions options = with_stdout(Stdout::REGULAR_FILE);
+  options.file_size_limit = 100;
+  const RunResult result = run({"demo"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "talmaris-vexholt: cannot write to standard output: File too large\n");
+  // What fits under the limit stays written.
+  const std::vector<std::string_view> args{"talmaris-vexholt", "demo"};
+  EXPECT_EQ(result.out, run_main(args, Settings{}).standard_output.substr(0, 100));
+}
+
 TEST(Output, BrokenPipeIsAFatalStopNamingStdout) {
   const RunResult result = run({"waf"}, with_stdout(Stdout::BROKEN_PIPE));
   EXPECT_EQ(result.status, 1);

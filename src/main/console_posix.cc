@@ -55,12 +55,14 @@ void open_if_closed(int fd) {
 
 }  // namespace
 
-// Ignores SIGPIPE, so that a closed pipe is reported as a write error instead
-// of killing the process silently, and puts /dev/null on a closed standard
-// output or error, so that output to it is discarded and no descriptor opened
-// later can take its number.
+// Ignores SIGPIPE and SIGXFSZ, so that a closed pipe or a file grown to the
+// size limit is reported as a write error instead of killing the process
+// silently, and puts /dev/null on a closed standard output or error, so that
+// output to it is discarded and no descriptor opened later can take its
+// number.
 void prepare_standard_streams() {
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
   open_if_closed(STDOUT_FILENO);
   open_if_closed(STDERR_FILENO);
 }
