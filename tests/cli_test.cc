@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -227,31 +228,60 @@ TEST(Grammar, TableOrderMatchesTheCommandAlternatives) {
   }
 }
 
-std::string tip(const std::vector<std::string_view>& words) { return std::get<UsageError>(parse(words)).tip; }
+struct TipCase {
+  std::vector<std::string_view> words;
+  std::string tip;
+};
 
-TEST(Tip, NamesTheCloseSubcommandOnly) {
-  EXPECT_EQ(tip({"qua"}), "a similar subcommand exists: 'quarantine'");
-  EXPECT_EQ(tip({"wa"}), "a similar subcommand exists: 'waf'");
-  EXPECT_EQ(tip({"stram"}), "a similar subcommand exists: 'stream'");
-  EXPECT_EQ(tip({"Demo"}), "a similar subcommand exists: 'demo'");
-  EXPECT_EQ(tip({"xyz"}), "");
-  // "st" is as close to "status" as to "stream": the first listed wins.
+void PrintTo(const TipCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.words); }
+
+class Tip : public ::testing::TestWithParam<TipCase> {};
+
+TEST_P(Tip, NamesTheClosestNameScoringAboveSevenTenths) {
+  EXPECT_EQ(std::get<UsageError>(parse(GetParam().words)).tip, GetParam().tip);
+}
+
+std::string similar_subcommand(std::string_view name) {
+  return "a similar subcommand exists: '" + std::string(name) + "'";
+}
+std::string similar_argument(std::string_view name) {
+  return "a similar argument exists: '--" + std::string(name) + "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(Subcommands, Tip,
+                         ::testing::Values(TipCase{{"qua"}, similar_subcommand("quarantine")},
+                                           TipCase{{"wa"}, similar_subcommand("waf")},
+                                           TipCase{{"stram"}, similar_subcommand("stream")},
+                                           TipCase{{"Demo"}, similar_subcommand("demo")}, TipCase{{"xyz"}, ""},
+                                           // Scores between the threshold and 0.8: 0.75, 0.7778, 0.7867.
+                                           TipCase{{"socket"}, similar_subcommand("websocket")},
+                                           TipCase{{"xaf"}, similar_subcommand("waf")},
+                                           TipCase{{"qu"}, similar_subcommand("quarantine")},
+                                           // Just below it: 0.6667 for "minify".
+                                           TipCase{{"ine"}, ""}));
+
+// Names are compared without their dashes: two shared dashes would make any
+// two short names look alike, and dashes on one side only would keep a short
+// name from looking like anything.
+INSTANTIATE_TEST_SUITE_P(Options, Tip,
+                         ::testing::Values(TipCase{{"waf", "--paylod", "x"}, similar_argument("payload")},
+                                           TipCase{{"waf", "--useragent=x"}, similar_argument("user-agent")},
+                                           TipCase{{"stream", "--duration", "1"}, similar_argument("duration-sec")},
+                                           TipCase{{"stream", "--du", "1"}, similar_argument("duration-sec")},
+                                           TipCase{{"stream", "--d=1"}, similar_argument("duration-sec")},
+                                           TipCase{{"quarantine", "--ipp", "x"}, similar_argument("ip")},
+                                           TipCase{{"minify", "--htm", "x"}, similar_argument("html")},
+                                           TipCase{{"splice", "--b", "1"}, similar_argument("bytes")},
+                                           TipCase{{"quarantine", "--x", "1"}, ""}, TipCase{{"waf", "--version"}, ""},
+                                           TipCase{{"waf", "--", "-x"}, ""}, TipCase{{"splice", "--help=x"}, ""},
+                                           TipCase{{"quarantine", "--id", "x"}, ""}));
+
+TEST(TipTie, TheFirstListedOfEquallyCloseNamesWins) {
   EXPECT_EQ(jaro_winkler_similarity("st", "status"), jaro_winkler_similarity("st", "stream"));
-  EXPECT_EQ(tip({"st"}), "a similar subcommand exists: 'status'");
+  EXPECT_EQ(std::get<UsageError>(parse({"st"})).tip, similar_subcommand("status"));
 }
 
-TEST(Tip, ComparesOptionNamesWithoutTheirDashes) {
-  EXPECT_EQ(tip({"waf", "--paylod", "x"}), "a similar argument exists: '--payload'");
-  EXPECT_EQ(tip({"waf", "--useragent=x"}), "a similar argument exists: '--user-agent'");
-  EXPECT_EQ(tip({"stream", "--duration", "1"}), "a similar argument exists: '--duration-sec'");
-  // The shared "--" once made these look close to the subcommand's options.
-  EXPECT_EQ(tip({"waf", "--version"}), "");
-  EXPECT_EQ(tip({"waf", "--", "-x"}), "");
-  EXPECT_EQ(tip({"splice", "--help=x"}), "");
-  EXPECT_EQ(tip({"quarantine", "--id", "x"}), "");
-}
-
-TEST(Tip, SimilarityIsJaroWinkler) {
+TEST(Similarity, IsJaroWinkler) {
   EXPECT_DOUBLE_EQ(jaro_winkler_similarity("waf", "waf"), 1.0);
   EXPECT_DOUBLE_EQ(jaro_winkler_similarity("", ""), 1.0);
   EXPECT_DOUBLE_EQ(jaro_winkler_similarity("", "waf"), 0.0);
