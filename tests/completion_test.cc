@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
 #include "child_process.h"
+#include "cli.h"
 
 namespace talmaris::testing {
 namespace {

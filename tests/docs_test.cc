@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli.h"
 #include "child_process.h"
+#include "cli.h"
 #include "utf8.h"
 
 namespace talmaris::testing {
