@@ -121,11 +121,11 @@ constexpr std::size_t MAX_OPTIONS = 2;
 // Every row fills a field of its own subcommand's alternative, and no
 // subcommand has more options than the parser holds.
 constexpr bool table_is_sound() {
-  for (std::size_t i = 0; i < std::size(SUBCOMMANDS); ++i) {
-    const std::span<const OptionDefinition> options = SUBCOMMANDS[i].options;
+  for (const SubcommandDefinition& definition : SUBCOMMANDS) {
+    const std::span<const OptionDefinition> options = definition.options;
     if (options.size() > MAX_OPTIONS) return false;
     for (std::size_t j = 0; j < options.size(); ++j) {
-      if (options[j].alternative != SUBCOMMANDS[i].alternative) return false;
+      if (options[j].alternative != definition.alternative) return false;
       for (std::size_t k = 0; k < j; ++k) {
         if (options[k].long_name == options[j].long_name || options[k].short_name == options[j].short_name) {
           return false;
