@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "child_process.h"
 #include "cli.h"
-#include "process.h"
 
 namespace talmaris::testing {
 namespace {

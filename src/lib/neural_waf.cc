@@ -6,8 +6,6 @@ namespace talmaris {
 
 namespace {
 
-constexpr std::uint64_t LATENCY_US = 140;
-
 WafVerdict make_verdict(std::string_view label, double score, bool prompt_injection) {
   return WafVerdict{std::string(label), score, NeuralWaf::blocks(score), prompt_injection, LATENCY_US};
 }

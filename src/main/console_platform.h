@@ -8,7 +8,7 @@
 
 namespace talmaris {
 
-enum class StandardStream { kOutput, kError };
+enum class StandardStream { STANDARD_OUTPUT, STANDARD_ERROR };
 
 // Writes all of `text` to `stream`, resuming after partial writes and waiting
 // for a slow reader. Returns nothing when the text was written, or discarded

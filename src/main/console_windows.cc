@@ -61,7 +61,7 @@ std::optional<std::string> write_console(HANDLE handle, std::string_view text) {
 void prepare_standard_streams() {}
 
 std::optional<std::string> write_standard_stream(StandardStream stream, std::string_view text) {
-  const HANDLE handle = GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  const HANDLE handle = GetStdHandle(stream == StandardStream::STANDARD_OUTPUT ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return std::nullopt;
   DWORD mode = 0;
   if (GetConsoleMode(handle, &mode)) return write_console(handle, text);

@@ -10,7 +10,7 @@ namespace talmaris {
 // The verdict on one request. `classification` is one of the six labels
 // below; `threat_score` is that class's fixed score; `blocked` is
 // NeuralWaf::blocks(threat_score); `prompt_injection` is true for the
-// prompt-injection class only; `latency_us` is the fixed figure 140.
+// prompt-injection class only; `latency_us` is LATENCY_US.
 struct WafVerdict {
   std::string classification;
   double threat_score = 0.0;
@@ -20,6 +20,9 @@ struct WafVerdict {
 };
 
 inline constexpr double BLOCK_THRESHOLD = 0.70;
+
+// The latency every verdict reports, in microseconds.
+inline constexpr std::uint64_t LATENCY_US = 140;
 
 inline constexpr std::string_view PROMPT_INJECTION_LABEL = "Neural Indirect Prompt Injection";
 inline constexpr std::string_view SCANNER_AGENT_LABEL = "Malicious Scanner Agent";
