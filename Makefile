@@ -92,10 +92,12 @@ format: deps-test
 	$(SOURCES) | xargs clang-format-14 -i
 
 # Each fuzz target in turn for FUZZ_SECONDS, on one core, after a replay of
-# the committed corpus. New inputs go to build/fuzz/corpus/<target>/ and
+# the committed corpus. The targets are those the build found (every
+# fuzz/<target>_fuzz.cc), listed in FUZZ_LIST; fuzz/dict/<target>.dict, when
+# present, guides the fuzzer. New inputs go to build/fuzz/corpus/<target>/ and
 # findings to build/fuzz/findings/; copy a finding into fuzz/corpus/<target>/
 # once it is fixed, so that every test run replays it.
-FUZZ_TARGETS := cli_grammar waf_inspect quarantine_intercept html_minify lower_case escape_controls
+FUZZ_LIST = build/fuzz/fuzz/fuzz_targets.txt
 FUZZ_SECONDS ?= 60
 
 ## fuzz      replay the fuzz corpus, then fuzz each target for FUZZ_SECONDS (60)
@@ -104,10 +106,11 @@ fuzz: deps-test
 	cmake --build --preset fuzz
 	ctest --preset fuzz
 	mkdir -p build/fuzz/findings
-	for target in $(FUZZ_TARGETS); do \
+	for target in $$(cat $(FUZZ_LIST)); do \
+	  dict=fuzz/dict/$$target.dict; \
 	  mkdir -p build/fuzz/corpus/$$target && \
 	  build/fuzz/fuzz/$${target}_fuzz build/fuzz/corpus/$$target fuzz/corpus/$$target \
-	    -dict=fuzz/dict/$$target.dict -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    $$([ -f $$dict ] && echo -dict=$$dict) -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=build/fuzz/findings/$$target- || exit 1; \
 	done
 
