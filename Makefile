@@ -78,14 +78,23 @@ LINT_OPTIONS = -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
 	$(if $(wildcard bench/CMakeLists.txt),-DTALMARIS_BUILD_BENCH=ON) \
 	$(if $(wildcard fuzz/CMakeLists.txt),-DTALMARIS_BUILD_FUZZ=ON)
 
-## lint      check formatting (never rewrites), then clang-tidy and cppcheck; CI runs it
+# The Windows build's view of the files only it compiles (its platform files,
+# its tests, the corpus replay): a cross configuration, equally unbuilt, that
+# scripts/lint-windows analyses for the MinGW-w64 target.
+LINT_WINDOWS_DIR = build/lint-windows
+LINT_WINDOWS_OPTIONS = --toolchain $(CURDIR)/cmake/toolchains/x86_64-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Debug
+CPPCHECK = cppcheck --std=c++20 --enable=warning,performance,portability --inline-suppr \
+	--suppress=missingIncludeSystem --error-exitcode=1 --quiet -j 2
+
+## lint      check formatting (never rewrites), then clang-tidy and cppcheck, for Linux
+##           and for the Windows-only files; CI runs it
 lint: deps-test
 	$(SOURCES) | xargs clang-format-14 --dry-run --Werror
 	cmake -S . -B $(LINT_DIR) -G Ninja $(LINT_OPTIONS) > /dev/null
 	run-clang-tidy-14 -quiet -p $(LINT_DIR) '$(CURDIR)/(src|tests|bench|fuzz|tools)/'
-	cppcheck --project=$(LINT_DIR)/compile_commands.json --std=c++20 --library=googletest,posix \
-		--enable=warning,performance,portability --inline-suppr --suppress=missingIncludeSystem \
-		--error-exitcode=1 --quiet -j 2
+	$(CPPCHECK) --project=$(LINT_DIR)/compile_commands.json --library=googletest,posix
+	cmake -S . -B $(LINT_WINDOWS_DIR) -G Ninja $(LINT_WINDOWS_OPTIONS) > /dev/null
+	./scripts/lint-windows $(LINT_WINDOWS_DIR) $(LINT_DIR) $(CPPCHECK) --library=googletest,windows --platform=win64
 
 ## format    rewrite the sources in place with clang-format
 format: deps-test
