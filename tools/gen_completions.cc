@@ -1,9 +1,9 @@
 // Writes the bash, zsh and fish completion scripts from the command table the
 // parser itself uses, so that they cannot drift from the grammar.
 //
-// Usage: talmaris_gen_completions OUTPUT_DIRECTORY
-// Writes talmaris-vexholt.bash, _talmaris-vexholt and talmaris-vexholt.fish
-// into OUTPUT_DIRECTORY (which must exist).
+// Usage: talmaris_gen_completions BASH ZSH FISH
+// Writes each shell's script to the file named for it (whose directory must
+// exist).
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -240,16 +240,14 @@ end
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY\n", argc > 0 ? argv[0] : "talmaris_gen_completions");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s BASH ZSH FISH\n", argc > 0 ? argv[0] : "talmaris_gen_completions");
     return 2;
   }
   try {
-    const std::string directory = std::string(argv[1]) + "/";
-    const std::string program(PROGRAM_NAME);
-    talmaris::docs::write_file(directory + program + ".bash", bash_completion());
-    talmaris::docs::write_file(cat({directory, "_", program}), zsh_completion());
-    talmaris::docs::write_file(directory + program + ".fish", fish_completion());
+    talmaris::docs::write_file(argv[1], bash_completion());
+    talmaris::docs::write_file(argv[2], zsh_completion());
+    talmaris::docs::write_file(argv[3], fish_completion());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
     return 1;

@@ -2,8 +2,8 @@
 // that it cannot drift from the grammar. The example reports are what the
 // program's own main routine prints for each example command line.
 //
-// Usage: talmaris_gen_man_page OUTPUT_DIRECTORY VERSION DATE
-// Writes talmaris-vexholt.1 into OUTPUT_DIRECTORY (which must exist). DATE
+// Usage: talmaris_gen_man_page OUTPUT VERSION DATE
+// Writes the page to the file OUTPUT (whose directory must exist). DATE
 // stands in the page's title line; the build passes the date of
 // SOURCE_DATE_EPOCH when set, so that the page is reproducible.
 
@@ -279,7 +279,7 @@ std::string manual_page(std::string_view version, std::string_view date) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY VERSION DATE\n", argc > 0 ? argv[0] : "talmaris_gen_man_page");
+    std::fprintf(stderr, "usage: %s OUTPUT VERSION DATE\n", argc > 0 ? argv[0] : "talmaris_gen_man_page");
     return 2;
   }
   try {
@@ -288,8 +288,7 @@ int main(int argc, char** argv) {
       for (const Example& example : examples()) shown = shown || example.words.front() == definition.name;
       if (!shown) throw std::runtime_error("no example for the subcommand " + std::string(definition.name));
     }
-    const std::string path = std::string(argv[1]) + "/" + std::string(PROGRAM_NAME) + ".1";
-    talmaris::docs::write_file(path, manual_page(argv[2], argv[3]));
+    talmaris::docs::write_file(argv[1], manual_page(argv[2], argv[3]));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
     return 1;
