@@ -3,6 +3,9 @@
 install(TARGETS talmaris-vexholt RUNTIME DESTINATION . COMPONENT program)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/windows/README.txt DESTINATION . COMPONENT program)
 
+# The same commit packs to the same bytes: the entries' times are the
+# build's SOURCE_DATE_EPOCH in UTC, their directories rwxr-xr-x.
+include(${CMAKE_CURRENT_LIST_DIR}/TalmarisReproducible.cmake)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME talmaris-vexholt)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
