@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -124,8 +125,13 @@ TEST_F(Package, LintianFindsNoErrorOrWarning) {
     if (line.starts_with("O: ")) overridden.push_back(line);
   }
   EXPECT_EQ(errors_and_warnings, std::vector<std::string>{}) << lint.out << lint.err;
-  // The one deliberate tag: a field that this lintian predates.
-  EXPECT_EQ(overridden, std::vector<std::string>{"O: talmaris-vexholt: unknown-field Static-Built-Using"}) << lint.out;
+  // The deliberate tags: a field that this lintian predates, and a static-pie,
+  // which it takes for a shared object without the libraries it needs.
+  std::sort(overridden.begin(), overridden.end());
+  EXPECT_EQ(overridden, (std::vector<std::string>{
+                            "O: talmaris-vexholt: shared-library-lacks-prerequisites [usr/bin/talmaris-vexholt]",
+                            "O: talmaris-vexholt: unknown-field Static-Built-Using"}))
+      << lint.out;
   EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
 }
 
