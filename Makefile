@@ -6,6 +6,9 @@
 # engine library; DESTDIR, when given, is prepended to every path (staging).
 PREFIX ?= /usr/local
 DESTDIR ?=
+# A leading ~ means the home directory, as in the shell: bash expands
+# PREFIX=~/.local on make's command line, but sh passes it on as it stands.
+INSTALL_PREFIX = $(patsubst ~/%,$(HOME)/%,$(patsubst ~,$(HOME),$(PREFIX)))
 
 # The release build serves the program and the tests alike: the program's
 # targets build without the test framework, and `make test` turns the tests on
@@ -23,6 +26,17 @@ define build_and_test
 	ctest --preset $(1)
 endef
 
+# Every time the build writes into what it ships (the packages' file times,
+# the changelog's date, the zip's entries) is SOURCE_DATE_EPOCH: the caller's,
+# else the last commit's, so that the same commit gives the same bytes. Without
+# git history CMake falls back to a fixed time.
+ifeq ($(SOURCE_DATE_EPOCH),)
+SOURCE_DATE_EPOCH := $(shell test -e .git && git log -1 --format=%ct 2>/dev/null)
+endif
+ifneq ($(SOURCE_DATE_EPOCH),)
+export SOURCE_DATE_EPOCH
+endif
+
 all: build
 
 ## build     the program, its manual page and completions (the default)
@@ -38,7 +52,7 @@ demo: deps-program
 
 ## install   install under PREFIX (/usr/local), stripped; honours DESTDIR
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(PREFIX)" --strip
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(INSTALL_PREFIX)" --strip
 
 ## test      build everything and run every test, in parallel (ctest -L LABEL for one label),
 ##           then the Windows build's tests under wine
@@ -78,24 +92,35 @@ LINT_OPTIONS = -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
 	$(if $(wildcard bench/CMakeLists.txt),-DTALMARIS_BUILD_BENCH=ON) \
 	$(if $(wildcard fuzz/CMakeLists.txt),-DTALMARIS_BUILD_FUZZ=ON)
 
-## lint      check formatting (never rewrites), then clang-tidy and cppcheck; CI runs it
+# The Windows build's view of the files only it compiles (its platform files,
+# its tests, the corpus replay): a cross configuration, equally unbuilt, that
+# scripts/lint-windows analyses for the MinGW-w64 target.
+LINT_WINDOWS_DIR = build/lint-windows
+LINT_WINDOWS_OPTIONS = --toolchain $(CURDIR)/cmake/toolchains/x86_64-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Debug
+CPPCHECK = cppcheck --std=c++20 --enable=warning,performance,portability --inline-suppr \
+	--suppress=missingIncludeSystem --error-exitcode=1 --quiet -j 2
+
+## lint      check formatting (never rewrites), then clang-tidy and cppcheck, for Linux
+##           and for the Windows-only files; CI runs it
 lint: deps-test
 	$(SOURCES) | xargs clang-format-14 --dry-run --Werror
 	cmake -S . -B $(LINT_DIR) -G Ninja $(LINT_OPTIONS) > /dev/null
 	run-clang-tidy-14 -quiet -p $(LINT_DIR) '$(CURDIR)/(src|tests|bench|fuzz|tools)/'
-	cppcheck --project=$(LINT_DIR)/compile_commands.json --std=c++20 --library=googletest,posix \
-		--enable=warning,performance,portability --inline-suppr --suppress=missingIncludeSystem \
-		--error-exitcode=1 --quiet -j 2
+	$(CPPCHECK) --project=$(LINT_DIR)/compile_commands.json --library=googletest,posix
+	cmake -S . -B $(LINT_WINDOWS_DIR) -G Ninja $(LINT_WINDOWS_OPTIONS) > /dev/null
+	./scripts/lint-windows $(LINT_WINDOWS_DIR) $(LINT_DIR) $(CPPCHECK) --library=googletest,windows --platform=win64
 
 ## format    rewrite the sources in place with clang-format
 format: deps-test
 	$(SOURCES) | xargs clang-format-14 -i
 
 # Each fuzz target in turn for FUZZ_SECONDS, on one core, after a replay of
-# the committed corpus. New inputs go to build/fuzz/corpus/<target>/ and
+# the committed corpus. The targets are those the build found (every
+# fuzz/<target>_fuzz.cc), listed in FUZZ_LIST; fuzz/dict/<target>.dict, when
+# present, guides the fuzzer. New inputs go to build/fuzz/corpus/<target>/ and
 # findings to build/fuzz/findings/; copy a finding into fuzz/corpus/<target>/
 # once it is fixed, so that every test run replays it.
-FUZZ_TARGETS := cli_grammar waf_inspect quarantine_intercept html_minify lower_case escape_controls
+FUZZ_LIST = build/fuzz/fuzz/fuzz_targets.txt
 FUZZ_SECONDS ?= 60
 
 ## fuzz      replay the fuzz corpus, then fuzz each target for FUZZ_SECONDS (60)
@@ -104,10 +129,11 @@ fuzz: deps-test
 	cmake --build --preset fuzz
 	ctest --preset fuzz
 	mkdir -p build/fuzz/findings
-	for target in $(FUZZ_TARGETS); do \
+	for target in $$(cat $(FUZZ_LIST)); do \
+	  dict=fuzz/dict/$$target.dict; \
 	  mkdir -p build/fuzz/corpus/$$target && \
 	  build/fuzz/fuzz/$${target}_fuzz build/fuzz/corpus/$$target fuzz/corpus/$$target \
-	    -dict=fuzz/dict/$$target.dict -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    $$([ -f $$dict ] && echo -dict=$$dict) -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=build/fuzz/findings/$$target- || exit 1; \
 	done
 

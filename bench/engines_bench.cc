@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "cli.h"
-#include "internal/lower_case.h"
 #include "talmaris/access_log_vault.h"
 #include "talmaris/bot_quarantine.h"
 #include "talmaris/certificate_vault.h"
@@ -30,9 +29,9 @@ namespace {
 
 using talmaris::EngineState;
 
-constexpr std::int64_t kSmall = 64;
-constexpr std::int64_t kMedium = 4 << 10;
-constexpr std::int64_t kLarge = 128 << 10;
+constexpr std::int64_t SMALL = 64;
+constexpr std::int64_t MEDIUM = 4 << 10;
+constexpr std::int64_t LARGE = 128 << 10;
 
 // Returns `unit` repeated to exactly `size` bytes, cut back to a character
 // boundary and padded with ASCII letters, so that the text stays valid UTF-8.
@@ -56,50 +55,50 @@ std::string repeat_to(std::string_view unit, std::size_t size) {
 }
 
 // Plain request text with upper-case letters, no signature in it.
-constexpr std::string_view kAsciiUnit =
+constexpr std::string_view ASCII_UNIT =
     "GET /Catalogue/Search?Query=Garden+Chairs&Page=2&Sort=Price HTTP/1.1 Accept: text/html; "
     "Shipping to Oslo, Lisbon and Bern within 5 working days. ";
 // About a third of the bytes outside ASCII: accents, Greek with sigmas,
 // Cyrillic, CJK and an emoji, mixed with ASCII words.
-constexpr std::string_view kMixedUnit =
+constexpr std::string_view MIXED_UNIT =
     "Grüße aus KÖLN, Straße 7; ΟΔΥΣΣΕΥΣ και Σίσυφος; Москва ЗИМА; 東京タワー 🎉 Café DÉJÀ VU. ";
-constexpr std::string_view kAsciiAgent =
+constexpr std::string_view ASCII_AGENT =
     "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Firefox/128.0 Ubuntu Edition ";
-constexpr std::string_view kMixedAgent = "Mozilla/5.0 (Linux; Ünïcødé-Brøwser ΑΓΓΕΛΟΣ) Браузер/3.1 浏览器 ";
-constexpr std::string_view kHtmlUnit =
+constexpr std::string_view MIXED_AGENT = "Mozilla/5.0 (Linux; Ünïcødé-Brøwser ΑΓΓΕΛΟΣ) Браузер/3.1 浏览器 ";
+constexpr std::string_view HTML_UNIT =
     "<div class=\"Card\">\r\n    <h2>  Garden Chairs  </h2>\n\t<p>Price: 40 EUR</p>\n\n  </div>\n";
-constexpr std::string_view kMixedHtmlUnit =
+constexpr std::string_view MIXED_HTML_UNIT =
     "<div class=\"Karte\">\n\u3000 <h2>Grüße aus Köln</h2>\u00a0\n  <p>Цена: 40 €</p>\n\n</div>\n";
 
 // Mixed text with U+0130 and U+212A, which lower-case to ASCII letters: the
-// request filter and the crawler gate must lower-case such a text before
-// searching it, where other mixed texts are searched as they are.
-constexpr std::string_view kLoweringUnit =
+// request filter and the crawler gate must read the text around each of them
+// as lower-cased, where other mixed texts are searched byte by byte only.
+constexpr std::string_view LOWERING_UNIT =
     "İstanbul'da 273 \u212A; Grüße aus KÖLN, Straße 7; ΟΔΥΣΣΕΥΣ και Σίσυφος; Москва ЗИМА; 東京タワー 🎉. ";
-constexpr std::string_view kLoweringAgent = "Mozilla/5.0 (Linux; İstanbul-Browser 273 \u212A) Браузер/3.1 浏览器 ";
+constexpr std::string_view LOWERING_AGENT = "Mozilla/5.0 (Linux; İstanbul-Browser 273 \u212A) Браузер/3.1 浏览器 ";
 
 // The text kinds, by the benchmark's second argument.
-enum Kind : std::int64_t { kAscii = 0, kMixed = 1, kLowering = 2 };
+enum Kind : std::int64_t { ASCII = 0, MIXED = 1, LOWERING = 2 };
 
 std::string text_for(std::string_view ascii, std::string_view mixed, const benchmark::State& state,
                      std::string_view lowering = {}) {
-  const std::string_view unit = state.range(1) == kAscii ? ascii : state.range(1) == kMixed ? mixed : lowering;
+  const std::string_view unit = state.range(1) == ASCII ? ascii : state.range(1) == MIXED ? mixed : lowering;
   return repeat_to(unit, static_cast<std::size_t>(state.range(0)));
 }
 
 void count_bytes(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
-  state.SetLabel(state.range(1) == kAscii ? "ascii" : state.range(1) == kMixed ? "mixed" : "mixed, lower-cased");
+  state.SetLabel(state.range(1) == ASCII ? "ascii" : state.range(1) == MIXED ? "mixed" : "mixed, lower-cased");
 }
 
 void BM_NeuralWafInspect(benchmark::State& state) {
-  const std::string payload = text_for(kAsciiUnit, kMixedUnit, state, kLoweringUnit);
+  const std::string payload = text_for(ASCII_UNIT, MIXED_UNIT, state, LOWERING_UNIT);
   for (auto _ : state) benchmark::DoNotOptimize(talmaris::NeuralWaf::inspect(payload, "Mozilla/5.0"));
   count_bytes(state, payload.size());
 }
 
 void BM_BotQuarantineIntercept(benchmark::State& state) {
-  const std::string user_agent = text_for(kAsciiAgent, kMixedAgent, state, kLoweringAgent);
+  const std::string user_agent = text_for(ASCII_AGENT, MIXED_AGENT, state, LOWERING_AGENT);
   EngineState engines;
   for (auto _ : state) {
     benchmark::DoNotOptimize(talmaris::BotQuarantine::intercept(engines, user_agent, "198.51.100.22"));
@@ -108,19 +107,13 @@ void BM_BotQuarantineIntercept(benchmark::State& state) {
 }
 
 void BM_MinifyHtml(benchmark::State& state) {
-  const std::string html = text_for(kHtmlUnit, kMixedHtmlUnit, state);
+  const std::string html = text_for(HTML_UNIT, MIXED_HTML_UNIT, state);
   for (auto _ : state) benchmark::DoNotOptimize(talmaris::minify_html(html));
   count_bytes(state, html.size());
 }
 
-void BM_LowerCase(benchmark::State& state) {
-  const std::string text = text_for(kAsciiUnit, kMixedUnit, state);
-  for (auto _ : state) benchmark::DoNotOptimize(talmaris::lower_case(text));
-  count_bytes(state, text.size());
-}
-
 void BM_LogAccess(benchmark::State& state) {
-  const std::string path = text_for(kAsciiUnit, kMixedUnit, state);
+  const std::string path = text_for(ASCII_UNIT, MIXED_UNIT, state);
   const talmaris::UtcTime now{1767225600, 123456000};
   EngineState engines;
   for (auto _ : state) {
@@ -134,13 +127,13 @@ void BM_LogAccess(benchmark::State& state) {
 }
 
 void BM_ProvisionCertificate(benchmark::State& state) {
-  const std::string domain = text_for(kAsciiUnit, kMixedUnit, state);
+  const std::string domain = text_for(ASCII_UNIT, MIXED_UNIT, state);
   for (auto _ : state) benchmark::DoNotOptimize(talmaris::provision_certificate(domain));
   count_bytes(state, domain.size());
 }
 
 void BM_SegmentStream(benchmark::State& state) {
-  const std::string id = text_for(kAsciiUnit, kMixedUnit, state);
+  const std::string id = text_for(ASCII_UNIT, MIXED_UNIT, state);
   EngineState engines;
   for (auto _ : state) benchmark::DoNotOptimize(talmaris::segment_stream(engines, id, 3600));
   count_bytes(state, id.size());
@@ -148,7 +141,7 @@ void BM_SegmentStream(benchmark::State& state) {
 
 // A hit: the path is stored once, then served fresh from the cache.
 void BM_MicroCacheEvaluate(benchmark::State& state) {
-  const std::string path = text_for(kAsciiUnit, kMixedUnit, state);
+  const std::string path = text_for(ASCII_UNIT, MIXED_UNIT, state);
   const talmaris::MicroCache::Origin origin = [] { return std::string(R"({"products":[1,2,3]})"); };
   talmaris::MicroCache cache;
   cache.evaluate(path, origin, 1000);
@@ -158,7 +151,7 @@ void BM_MicroCacheEvaluate(benchmark::State& state) {
 
 // The command line of a `waf` run with the payload as its one large word.
 void BM_ParseArguments(benchmark::State& state) {
-  const std::string payload = text_for(kAsciiUnit, kMixedUnit, state);
+  const std::string payload = text_for(ASCII_UNIT, MIXED_UNIT, state);
   const std::vector<std::string_view> words{"waf", "--payload", payload, "-u", "Mozilla/5.0"};
   for (auto _ : state) benchmark::DoNotOptimize(talmaris::cli::parse_arguments(words));
   count_bytes(state, payload.size());
@@ -167,21 +160,20 @@ void BM_ParseArguments(benchmark::State& state) {
 // Sizes crossed with the text kind: ASCII and mixed non-ASCII.
 void sizes(benchmark::internal::Benchmark* bench) {
   bench->ArgNames({"bytes", "mixed"});
-  for (std::int64_t kind : {kAscii, kMixed}) {
-    for (std::int64_t size : {kSmall, kMedium, kLarge}) bench->Args({size, kind});
+  for (std::int64_t kind : {ASCII, MIXED}) {
+    for (std::int64_t size : {SMALL, MEDIUM, LARGE}) bench->Args({size, kind});
   }
 }
 
-// The same, and mixed text that has to be lower-cased before the search.
+// The same, and mixed text with characters that lower-case to ASCII letters.
 void sizes_and_lowering(benchmark::internal::Benchmark* bench) {
   sizes(bench);
-  for (std::int64_t size : {kSmall, kMedium, kLarge}) bench->Args({size, kLowering});
+  for (std::int64_t size : {SMALL, MEDIUM, LARGE}) bench->Args({size, LOWERING});
 }
 
 BENCHMARK(BM_NeuralWafInspect)->Apply(sizes_and_lowering);
 BENCHMARK(BM_BotQuarantineIntercept)->Apply(sizes_and_lowering);
 BENCHMARK(BM_MinifyHtml)->Apply(sizes);
-BENCHMARK(BM_LowerCase)->Apply(sizes);
 BENCHMARK(BM_LogAccess)->Apply(sizes);
 BENCHMARK(BM_ProvisionCertificate)->Apply(sizes);
 BENCHMARK(BM_SegmentStream)->Apply(sizes);

@@ -6,6 +6,8 @@
 set(TALMARIS_PACKAGE_CONTACT "Talmaris maintainers <maintainers@users.noreply.c-seed-77490130.example>"
   CACHE STRING "Maintainer field of the Debian packages")
 include(${CMAKE_CURRENT_LIST_DIR}/TalmarisInstall.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/TalmarisReproducible.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/TalmarisDebianFiles.cmake)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${TALMARIS_PROGRAM_PACKAGE})
@@ -19,6 +21,12 @@ set(CPACK_COMPONENTS_ALL program development)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# Both packages are built from one source, the project, which their
+# changelog names.
+set(CPACK_DEBIAN_PACKAGE_SOURCE ${PROJECT_NAME})
+# The control files are rw-r--r-- whatever the umask (the data files and
+# directories: TalmarisReproducible.cmake).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Computes the shared-library dependencies of a dynamically linked build; the
 # release binary is static and needs none.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -27,6 +35,15 @@ set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME ${TALMARIS_PROGRAM_PACKAGE})
 # bash loads the completion through the bash-completion package; zsh and fish
 # need nothing more.
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS bash-completion)
+# The sources compiled into the static program (TalmarisDebianFiles.cmake).
+# CPack writes a fixed set of control fields, in order of their names: the
+# two it does not know follow the priority's value, each on a line of its
+# own, which is where a control file's next field begins.
+if(TALMARIS_BUILT_USING)
+  set(CPACK_DEBIAN_PROGRAM_PACKAGE_PRIORITY "optional
+Built-Using: ${TALMARIS_BUILT_USING}
+Static-Built-Using: ${TALMARIS_STATIC_BUILT_USING}")
+endif()
 set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "one-shot console tool over deterministic edge-defense engines
 The program talmaris-vexholt answers one question per run with a
 fixed-format report: it judges a request payload, gates an AI crawler,
@@ -36,7 +53,7 @@ manual page and bash, zsh and fish completions.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${TALMARIS_DEVELOPMENT_PACKAGE})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libicu-dev, nettle-dev, pkg-config")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "nettle-dev, pkg-config")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "C++ library of the talmaris-vexholt edge-defense engines
 The static engine library for C++ projects, with its headers and a
 CMake package: find_package(talmaris) gives the target talmaris::engines.")

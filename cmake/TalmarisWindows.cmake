@@ -1,6 +1,6 @@
 # The Windows build, cross-compiled here (cmake/toolchains/). What Linux takes
-# from Debian's libraries, Windows provides itself: SHA-256 through BCrypt and
-# ICU as the system's icu.dll, loaded at run time (src/lib). asio and
+# from Debian's libraries, Windows provides itself: SHA-256 through BCrypt
+# (src/lib). asio and
 # GoogleTest, which need no system of their own, come from Debian's packages
 # as sources.
 
@@ -29,3 +29,18 @@ if(TALMARIS_BUILD_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "Install GoogleTest with the project" FORCE)
   add_subdirectory(${TALMARIS_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 endif()
+
+# The program's version resource and application manifest
+# (cmake/windows/talmaris-vexholt.rc.in), compiled by windres. Made from the
+# project's version alone, never from the date, so that the same sources give
+# the same program.
+enable_language(RC)
+set(TALMARIS_WINDOWS_DESCRIPTION "One-shot console tool over deterministic edge-defense engines")
+set(TALMARIS_WINDOWS_COMPANY "The Talmaris maintainers")
+set(TALMARIS_WINDOWS_COPYRIGHT "Copyright (C) The Talmaris maintainers")
+set(TALMARIS_WINDOWS_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/windows/talmaris-vexholt.manifest)
+set(TALMARIS_WINDOWS_RESOURCES ${CMAKE_BINARY_DIR}/talmaris-vexholt.rc)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/talmaris-vexholt.rc.in ${TALMARIS_WINDOWS_RESOURCES} @ONLY)
+# windres reads the manifest when it compiles the script; a change to the
+# manifest alone must compile it again.
+set_source_files_properties(${TALMARIS_WINDOWS_RESOURCES} PROPERTIES OBJECT_DEPENDS ${TALMARIS_WINDOWS_MANIFEST})

@@ -23,7 +23,7 @@ namespace {
 using namespace talmaris;
 using namespace talmaris::fuzz;
 
-constexpr std::string_view kMaxUnsigned = "18446744073709551615";
+constexpr std::string_view MAX_UNSIGNED = "18446744073709551615";
 
 // Reads an unsigned decimal integer by the grammar's rule, as text: an
 // optional "+", then digits only, at most 18446744073709551615.
@@ -33,7 +33,7 @@ std::optional<std::uint64_t> reference_unsigned(std::string_view text) {
     return std::nullopt;
   }
   while (text.size() > 1 && text[0] == '0') text.remove_prefix(1);
-  if (text.size() > kMaxUnsigned.size() || (text.size() == kMaxUnsigned.size() && text > kMaxUnsigned)) {
+  if (text.size() > MAX_UNSIGNED.size() || (text.size() == MAX_UNSIGNED.size() && text > MAX_UNSIGNED)) {
     return std::nullopt;
   }
   std::uint64_t value = 0;

@@ -5,7 +5,7 @@
 // quotes the fixed toll, carries "t13d" and 10 lower-case hex digits equal to
 // the SHA-256 of the user agent's bytes then the IP's bytes computed here
 // directly, and is quarantined exactly when a plain search of the fully
-// lower-cased user agent finds a token. Afterwards the table holds exactly
+// lower-cased user agent (by ICU, well-formed or not) finds a token. Afterwards the table holds exactly
 // one entry per distinct IP text: the last verdict given for it.
 #include <cstdint>
 #include <map>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "internal/lower_case.h"
+#include "icu_lower_case.h"
 #include "internal/sha256.h"
 #include "talmaris/bot_quarantine.h"
 #include "talmaris/engine_state.h"
@@ -45,7 +45,7 @@ std::string expected_fingerprint(std::string_view user_agent, std::string_view i
 }
 
 bool reference_quarantined(std::string_view user_agent) {
-  const std::string lowered = lower_case_unicode(user_agent);
+  const std::string lowered = icu_reference::icu_lower_case(user_agent);
   for (std::string_view token : TOKENS) {
     if (lowered.find(token) != std::string::npos) return true;
   }
@@ -76,10 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'), printable(verdict.ja4_fingerprint));
     }
     FUZZ_CHECK(verdict.ja4_fingerprint == expected_fingerprint(user_agent, ip), printable(client));
-    // Tokens are sought in valid UTF-8 only; other bytes must merely survive.
-    if (well_formed_utf8(user_agent)) {
-      FUZZ_CHECK(verdict.quarantined == reference_quarantined(user_agent), printable(user_agent));
-    }
+    FUZZ_CHECK(verdict.quarantined == reference_quarantined(user_agent), printable(user_agent));
     last_by_ip.insert_or_assign(std::string(ip), verdict);
   }
 

@@ -25,6 +25,13 @@ std::vector<std::filesystem::path> inputs(const std::filesystem::path& argument)
   return files;
 }
 
+// Returns the path's bytes for printing: UTF-8 on Windows, where the native
+// form is wide, and as they are elsewhere.
+std::string printable(const std::filesystem::path& path) {
+  const std::u8string name = path.u8string();
+  return {name.begin(), name.end()};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,11 +40,11 @@ int main(int argc, char** argv) {
     for (const std::filesystem::path& file : inputs(argv[i])) {
       std::ifstream stream(file, std::ios::binary);
       if (!stream) {
-        std::fprintf(stderr, "cannot read %s\n", file.c_str());
+        std::fprintf(stderr, "cannot read %s\n", printable(file).c_str());
         return 1;
       }
       const std::string bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-      std::fprintf(stderr, "running %s\n", file.c_str());
+      std::fprintf(stderr, "running %s\n", printable(file).c_str());
       LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
       ++count;
     }

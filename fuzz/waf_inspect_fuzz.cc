@@ -2,7 +2,7 @@
 // (no NUL: the whole input is the payload and the user agent is empty). The
 // verdict must be one of the six classes with its own score, blocked exactly
 // when the score is at least 0.70, and equal to a plain reading of the rules:
-// lower-case the texts fully, search each family's patterns with
+// lower-case the texts fully (with ICU), search each family's patterns with
 // std::string::find, first family that matches decides. Then a
 // prompt-injection phrase in a letter case chosen by the input is put into
 // the payload, and the verdict must become that class whatever else it holds.
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "internal/lower_case.h"
+#include "icu_lower_case.h"
 #include "talmaris/neural_waf.h"
 
 namespace {
@@ -52,11 +52,11 @@ bool any_in(std::string_view text, const auto& patterns) {
 // The rules read as plainly as possible: the whole Unicode lower-casing, the
 // inspection line built for real, one find per pattern.
 std::pair<std::string_view, double> reference(std::string_view payload, std::string_view user_agent) {
-  if (any_in(lower_case_unicode(payload), PHRASES)) return {PROMPT_INJECTION_LABEL, 0.95};
+  if (any_in(icu_reference::icu_lower_case(payload), PHRASES)) return {PROMPT_INJECTION_LABEL, 0.95};
   std::string line = "/  ";
   line += payload;
-  const std::string lowered_line = lower_case_unicode(line);
-  if (any_in(lower_case_unicode(user_agent), SCANNER.patterns)) return {SCANNER.label, SCANNER.score};
+  const std::string lowered_line = icu_reference::icu_lower_case(line);
+  if (any_in(icu_reference::icu_lower_case(user_agent), SCANNER.patterns)) return {SCANNER.label, SCANNER.score};
   for (const Family& family : SIGNATURES) {
     if (any_in(lowered_line, family.patterns)) return {family.label, family.score};
   }
@@ -95,9 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const WafVerdict verdict = NeuralWaf::inspect(payload, user_agent);
   check_verdict(verdict);
-  // The engine's contract is valid UTF-8 (the grammar refuses the rest); on
-  // other bytes it must only survive and give a well-formed verdict.
-  if (!well_formed_utf8(payload) || !well_formed_utf8(user_agent)) return 0;
+  // Any bytes, well-formed or not: ICU passes ill-formed ones through, and so
+  // must the engine's own reading.
   const auto [label, score] = reference(payload, user_agent);
   FUZZ_CHECK(verdict.classification == label, verdict.classification + " instead of " + std::string(label) + " for " +
                                                   printable(payload) + " / " + printable(user_agent));

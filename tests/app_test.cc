@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <new>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -15,6 +18,39 @@
 #include "internal/sha256.h"
 #include "settings.h"
 #include "talmaris/access_log_vault.h"
+#include "talmaris/clock.h"
+
+// Every allocation of this test program goes through these, so that a test
+// can make one of them fail.
+namespace {
+
+// The allocations made since the count was last reset, and the one of them
+// (counting from 0) that fails; none fails while it is negative.
+long allocations = 0;
+long failing_allocation = -1;
+
+void* allocate(std::size_t size) noexcept {
+  if (allocations++ == failing_allocation) return nullptr;
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+void* allocate_or_throw(std::size_t size) {
+  if (void* memory = allocate(size)) return memory;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate_or_throw(size); }
+void* operator new[](std::size_t size) { return allocate_or_throw(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 namespace talmaris {
 
@@ -566,6 +602,50 @@ TEST(ProgramName, AnEmptyNameFallsBackToTheProgramsOwn) {
 }
 
 TEST(ProgramName, NoArgumentsAtAllGiveTheGreeting) { EXPECT_EQ(joined(run_main({}, {})), run({})); }
+
+// --- Fatal stops of the machine ---------------------------------------------------
+
+class OutOfMemory : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(OutOfMemory, AnyFailedAllocationIsAFatalStopWithNothingOnStdout) {
+  // The name "t" needs no allocation of its own, so every allocation of the
+  // run is one that the routine guards.
+  std::vector<std::string_view> args{"t"};
+  args.insert(args.end(), GetParam().begin(), GetParam().end());
+  allocations = 0;
+  run_main(args, {});
+  const long made = allocations;
+  ASSERT_GT(made, 0);
+  for (long n = 0; n < made; ++n) {
+    allocations = 0;
+    failing_allocation = n;
+    const RunOutput raw = run_main(args, {});
+    failing_allocation = -1;
+    const JoinedOutput output = joined(raw);
+    EXPECT_EQ(output, (JoinedOutput{"", "t: out of memory\n", 1})) << "allocation " << n << " of " << made;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, OutOfMemory,
+                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"demo"},
+                                           std::vector<std::string>{"waf", "-p", "../etc/passwd"},
+                                           std::vector<std::string>{"help", "stream"}, std::vector<std::string>{"qua"}),
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
+                           return info.param.empty() ? std::string("Greeting") : info.param[0];
+                         });
+
+ClockReading before_1970() { return ClockReading{} - std::chrono::seconds{1}; }
+
+TEST(Clock, Before1970StopsTheDemonstrationWithNothingOnStdout) {
+  const std::vector<std::string_view> args{"talmaris-vexholt", "demo"};
+  EXPECT_EQ(joined(run_main(args, {}, before_1970)),
+            (JoinedOutput{"", "talmaris-vexholt: the system clock reads a time before 1970-01-01T00:00:00 UTC\n", 1}));
+}
+
+TEST(Clock, IsReadByTheDemonstrationOnly) {
+  const std::vector<std::string_view> args{"talmaris-vexholt", "stream"};
+  EXPECT_EQ(joined(run_main(args, {}, before_1970)), run({"stream"}));
+}
 
 }  // namespace
 }  // namespace talmaris

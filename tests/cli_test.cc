@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -15,8 +16,8 @@ namespace {
 
 ParseOutcome parse(const std::vector<std::string_view>& words) { return parse_arguments(words); }
 
-const std::string kDefaultCrawler = "GPTBot/1.2 (+https://crawler.example.com/gptbot)";
-const std::string kDefaultHtml = "<html>\n  <body>\n    <h1>Hello World</h1>\n  </body>\n</html>";
+const std::string DEFAULT_CRAWLER = "GPTBot/1.2 (+https://crawler.example.com/gptbot)";
+const std::string DEFAULT_HTML = "<html>\n  <body>\n    <h1>Hello World</h1>\n  </body>\n</html>";
 
 struct CommandCase {
   std::vector<std::string_view> words;
@@ -44,9 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{{"waf", "-u", "ua", "-p", "pl"}, Waf{"pl", "ua"}},
                       CommandCase{{"waf", "--payload=a=b"}, Waf{"a=b", "Mozilla/5.0"}},
                       CommandCase{{"waf", "-p", " spaced "}, Waf{" spaced ", "Mozilla/5.0"}},
-                      CommandCase{{"quarantine"}, Quarantine{kDefaultCrawler, "198.51.100.22"}},
+                      CommandCase{{"quarantine"}, Quarantine{DEFAULT_CRAWLER, "198.51.100.22"}},
                       CommandCase{{"quarantine", "-u", "x"}, Quarantine{"x", "198.51.100.22"}},
-                      CommandCase{{"quarantine", "--ip", "not-an-ip"}, Quarantine{kDefaultCrawler, "not-an-ip"}},
+                      CommandCase{{"quarantine", "--ip", "not-an-ip"}, Quarantine{DEFAULT_CRAWLER, "not-an-ip"}},
                       CommandCase{{"ebpf"}, Ebpf{}}, CommandCase{{"websocket"}, Websocket{}},
                       CommandCase{{"splice"}, Splice{65536}}, CommandCase{{"splice", "--bytes", "+42"}, Splice{42}},
                       CommandCase{{"splice", "--bytes", "007"}, Splice{7}}, CommandCase{{"splice", "-b0"}, Splice{0}},
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{{"stream"}, Stream{"video_promo_2026", 120}},
                       CommandCase{{"stream", "-i", "x", "-d", "0"}, Stream{"x", 0}},
                       CommandCase{{"stream", "--duration-sec=300", "--id="}, Stream{"", 300}},
-                      CommandCase{{"minify"}, Minify{kDefaultHtml}},
+                      CommandCase{{"minify"}, Minify{DEFAULT_HTML}},
                       CommandCase{{"minify", "-h", "<p>x</p>"}, Minify{"<p>x</p>"}},
                       CommandCase{{"minify", "-h="}, Minify{"="}},
                       CommandCase{{"minify", "--html", "\xc3\xa9\xe3\x80\x80"}, Minify{"\xc3\xa9\xe3\x80\x80"}},
@@ -105,7 +106,7 @@ TEST_P(RejectsUsage, WithAMessageNamingTheOffence) {
   EXPECT_EQ(error->subcommand, GetParam().subcommand);
 }
 
-const std::string kRange = ": expected an unsigned decimal integer from 0 to 18446744073709551615";
+const std::string RANGE = ": expected an unsigned decimal integer from 0 to 18446744073709551615";
 
 INSTANTIATE_TEST_SUITE_P(
     Grammar, RejectsUsage,
@@ -130,17 +131,17 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"waf", "--payload", "-x"}, "a value is required for '--payload <PAYLOAD>' but none was supplied", 1},
         ErrorCase{{"minify", "-h"}, "a value is required for '--html <HTML>' but none was supplied", 7},
         ErrorCase{{"splice", "--bytes", "18446744073709551616"},
-                  "invalid value '18446744073709551616' for '--bytes <BYTES>'" + kRange,
+                  "invalid value '18446744073709551616' for '--bytes <BYTES>'" + RANGE,
                   5},
-        ErrorCase{{"splice", "--bytes", ""}, "invalid value '' for '--bytes <BYTES>'" + kRange, 5},
-        ErrorCase{{"splice", "--bytes", "+"}, "invalid value '+' for '--bytes <BYTES>'" + kRange, 5},
-        ErrorCase{{"splice", "--bytes", "++1"}, "invalid value '++1' for '--bytes <BYTES>'" + kRange, 5},
-        ErrorCase{{"splice", "--bytes=-5"}, "invalid value '-5' for '--bytes <BYTES>'" + kRange, 5},
-        ErrorCase{{"splice", "--bytes", "1e3"}, "invalid value '1e3' for '--bytes <BYTES>'" + kRange, 5},
-        ErrorCase{{"splice", "--bytes", " 5"}, "invalid value ' 5' for '--bytes <BYTES>'" + kRange, 5},
-        ErrorCase{{"splice", "--bytes", "1_000"}, "invalid value '1_000' for '--bytes <BYTES>'" + kRange, 5},
+        ErrorCase{{"splice", "--bytes", ""}, "invalid value '' for '--bytes <BYTES>'" + RANGE, 5},
+        ErrorCase{{"splice", "--bytes", "+"}, "invalid value '+' for '--bytes <BYTES>'" + RANGE, 5},
+        ErrorCase{{"splice", "--bytes", "++1"}, "invalid value '++1' for '--bytes <BYTES>'" + RANGE, 5},
+        ErrorCase{{"splice", "--bytes=-5"}, "invalid value '-5' for '--bytes <BYTES>'" + RANGE, 5},
+        ErrorCase{{"splice", "--bytes", "1e3"}, "invalid value '1e3' for '--bytes <BYTES>'" + RANGE, 5},
+        ErrorCase{{"splice", "--bytes", " 5"}, "invalid value ' 5' for '--bytes <BYTES>'" + RANGE, 5},
+        ErrorCase{{"splice", "--bytes", "1_000"}, "invalid value '1_000' for '--bytes <BYTES>'" + RANGE, 5},
         ErrorCase{
-            {"stream", "-d", "\xd9\xa3"}, "invalid value '\xd9\xa3' for '--duration-sec <DURATION_SEC>'" + kRange, 6},
+            {"stream", "-d", "\xd9\xa3"}, "invalid value '\xd9\xa3' for '--duration-sec <DURATION_SEC>'" + RANGE, 6},
         // Ill-formed UTF-8 is reported where it stands: in an option's
         // value (naming the option), a stray word, a subcommand word, or
         // after a help request, which it then voids.
@@ -227,31 +228,60 @@ TEST(Grammar, TableOrderMatchesTheCommandAlternatives) {
   }
 }
 
-std::string tip(const std::vector<std::string_view>& words) { return std::get<UsageError>(parse(words)).tip; }
+struct TipCase {
+  std::vector<std::string_view> words;
+  std::string tip;
+};
 
-TEST(Tip, NamesTheCloseSubcommandOnly) {
-  EXPECT_EQ(tip({"qua"}), "a similar subcommand exists: 'quarantine'");
-  EXPECT_EQ(tip({"wa"}), "a similar subcommand exists: 'waf'");
-  EXPECT_EQ(tip({"stram"}), "a similar subcommand exists: 'stream'");
-  EXPECT_EQ(tip({"Demo"}), "a similar subcommand exists: 'demo'");
-  EXPECT_EQ(tip({"xyz"}), "");
-  // "st" is as close to "status" as to "stream": the first listed wins.
+void PrintTo(const TipCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.words); }
+
+class Tip : public ::testing::TestWithParam<TipCase> {};
+
+TEST_P(Tip, NamesTheClosestNameScoringAboveSevenTenths) {
+  EXPECT_EQ(std::get<UsageError>(parse(GetParam().words)).tip, GetParam().tip);
+}
+
+std::string similar_subcommand(std::string_view name) {
+  return "a similar subcommand exists: '" + std::string(name) + "'";
+}
+std::string similar_argument(std::string_view name) {
+  return "a similar argument exists: '--" + std::string(name) + "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(Subcommands, Tip,
+                         ::testing::Values(TipCase{{"qua"}, similar_subcommand("quarantine")},
+                                           TipCase{{"wa"}, similar_subcommand("waf")},
+                                           TipCase{{"stram"}, similar_subcommand("stream")},
+                                           TipCase{{"Demo"}, similar_subcommand("demo")}, TipCase{{"xyz"}, ""},
+                                           // Scores between the threshold and 0.8: 0.75, 0.7778, 0.7867.
+                                           TipCase{{"socket"}, similar_subcommand("websocket")},
+                                           TipCase{{"xaf"}, similar_subcommand("waf")},
+                                           TipCase{{"qu"}, similar_subcommand("quarantine")},
+                                           // Just below it: 0.6667 for "minify".
+                                           TipCase{{"ine"}, ""}));
+
+// Names are compared without their dashes: two shared dashes would make any
+// two short names look alike, and dashes on one side only would keep a short
+// name from looking like anything.
+INSTANTIATE_TEST_SUITE_P(Options, Tip,
+                         ::testing::Values(TipCase{{"waf", "--paylod", "x"}, similar_argument("payload")},
+                                           TipCase{{"waf", "--useragent=x"}, similar_argument("user-agent")},
+                                           TipCase{{"stream", "--duration", "1"}, similar_argument("duration-sec")},
+                                           TipCase{{"stream", "--du", "1"}, similar_argument("duration-sec")},
+                                           TipCase{{"stream", "--d=1"}, similar_argument("duration-sec")},
+                                           TipCase{{"quarantine", "--ipp", "x"}, similar_argument("ip")},
+                                           TipCase{{"minify", "--htm", "x"}, similar_argument("html")},
+                                           TipCase{{"splice", "--b", "1"}, similar_argument("bytes")},
+                                           TipCase{{"quarantine", "--x", "1"}, ""}, TipCase{{"waf", "--version"}, ""},
+                                           TipCase{{"waf", "--", "-x"}, ""}, TipCase{{"splice", "--help=x"}, ""},
+                                           TipCase{{"quarantine", "--id", "x"}, ""}));
+
+TEST(TipTie, TheFirstListedOfEquallyCloseNamesWins) {
   EXPECT_EQ(jaro_winkler_similarity("st", "status"), jaro_winkler_similarity("st", "stream"));
-  EXPECT_EQ(tip({"st"}), "a similar subcommand exists: 'status'");
+  EXPECT_EQ(std::get<UsageError>(parse({"st"})).tip, similar_subcommand("status"));
 }
 
-TEST(Tip, ComparesOptionNamesWithoutTheirDashes) {
-  EXPECT_EQ(tip({"waf", "--paylod", "x"}), "a similar argument exists: '--payload'");
-  EXPECT_EQ(tip({"waf", "--useragent=x"}), "a similar argument exists: '--user-agent'");
-  EXPECT_EQ(tip({"stream", "--duration", "1"}), "a similar argument exists: '--duration-sec'");
-  // The shared "--" once made these look close to the subcommand's options.
-  EXPECT_EQ(tip({"waf", "--version"}), "");
-  EXPECT_EQ(tip({"waf", "--", "-x"}), "");
-  EXPECT_EQ(tip({"splice", "--help=x"}), "");
-  EXPECT_EQ(tip({"quarantine", "--id", "x"}), "");
-}
-
-TEST(Tip, SimilarityIsJaroWinkler) {
+TEST(Similarity, IsJaroWinkler) {
   EXPECT_DOUBLE_EQ(jaro_winkler_similarity("waf", "waf"), 1.0);
   EXPECT_DOUBLE_EQ(jaro_winkler_similarity("", ""), 1.0);
   EXPECT_DOUBLE_EQ(jaro_winkler_similarity("", "waf"), 0.0);

@@ -7,10 +7,11 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "child_process.h"
 #include "cli.h"
-#include "process.h"
 
 namespace talmaris::testing {
 namespace {
@@ -178,6 +179,29 @@ TEST(Completion, BashRegistersItsFunctionForTheProgram) {
                       "source " + quoted(DOC_DIR + "/talmaris-vexholt.bash") + " && complete -p talmaris-vexholt"});
   EXPECT_EQ(result.out, "complete -F _talmaris_vexholt talmaris-vexholt\n");
   EXPECT_EQ(result.status, 0);
+}
+
+// A given option is a usage error if given again, and a request for help
+// ends the command line; whether its value was joined or not. (zsh's
+// _arguments excludes given options through the lists in its script.)
+TEST(Completion, BashAndFishOfferNoOptionAlreadyGivenAndNothingAfterHelp) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"talmaris-vexholt waf -p x -", {"-u", "--user-agent", "-h", "--help"}},
+      {"talmaris-vexholt waf -ux -", {"-p", "--payload", "-h", "--help"}},
+      {"talmaris-vexholt waf -u x --payload=y -", {"-h", "--help"}},
+      {"talmaris-vexholt waf --help -", {}},
+      {"talmaris-vexholt waf -h -", {}},
+      {"talmaris-vexholt minify -h x -", {"--help"}},
+      {"talmaris-vexholt minify --help -", {}},
+  };
+  std::vector<std::string> lines;
+  for (const auto& [line, expected] : cases) lines.push_back(line);
+  for (const Shell shell : {Shell::BASH, Shell::FISH}) {
+    const std::vector<std::vector<std::string>> offered = complete_lines(shell, lines);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      EXPECT_EQ(offered[i], sorted(cases[i].second)) << (shell == Shell::BASH ? "bash: " : "fish: ") << lines[i];
+    }
+  }
 }
 
 TEST(Completion, BashOffersNeitherARepeatedOptionNorAValue) {

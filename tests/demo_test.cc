@@ -56,7 +56,8 @@ TEST(Demo, AlteredFiguresFailTheirStepsAndTheClosingBlockCountsThem) {
 
 TEST(Demo, ACachedPathMakesTheCacheStepFail) {
   EngineState state;
-  state.micro_cache.evaluate(DEMO_CACHE_PATH, [] { return std::string("stale"); });
+  state.micro_cache.evaluate(
+      DEMO_CACHE_PATH, [] { return std::string("stale"); }, system_clock_reading);
   const DemoTranscript transcript = build_demo(state, IP_PEPPER_DEFAULT);
   EXPECT_EQ(transcript.failed_steps, 1);
   EXPECT_NE(transcript.text.find("    [FAILED] Cache evaluation finished. Hit: true | Payload: stale\n"),

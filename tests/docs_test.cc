@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "child_process.h"
 #include "cli.h"
-#include "process.h"
 #include "utf8.h"
 
 namespace talmaris::testing {
 namespace {
 
-const std::string kManPage = TALMARIS_DOC_DIR "/talmaris-vexholt.1";
+const std::string MAN_PAGE = TALMARIS_DOC_DIR "/talmaris-vexholt.1";
 
 std::string read_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -124,13 +124,13 @@ void expect_true_examples(const std::vector<Example>& examples) {
 }
 
 TEST(ManPage, RendersWithoutWarnings) {
-  const RunResult result = run_program(TALMARIS_MAN, {"--warnings", "-l", kManPage});
+  const RunResult result = run_program(TALMARIS_MAN, {"--warnings", "-l", MAN_PAGE});
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
 }
 
 TEST(ManPage, DocumentsEverySubcommandOptionAndDefault) {
-  const std::string page = run_program(TALMARIS_MAN, {"-l", kManPage}).out;
+  const std::string page = run_program(TALMARIS_MAN, {"-l", MAN_PAGE}).out;
   for (const cli::SubcommandDefinition& definition : cli::subcommands()) {
     const std::string heading =
         "\n   " + std::string(definition.name) + (definition.options.empty() ? "" : " [OPTIONS]") + "\n";
@@ -152,7 +152,7 @@ TEST(ManPage, DocumentsEverySubcommandOptionAndDefault) {
 
 TEST(ManPage, IsDatedAndStatesTheOutputRules) {
   // The title line's date, between its first pair of quotes: YYYY\-MM\-DD.
-  const std::string roff = read_file(kManPage);
+  const std::string roff = read_file(MAN_PAGE);
   const std::size_t title = roff.find("\n.TH TALMARIS\\-VEXHOLT 1 \"");
   ASSERT_NE(title, std::string::npos);
   const std::size_t start = roff.find('"', title) + 1;
@@ -165,19 +165,24 @@ TEST(ManPage, IsDatedAndStatesTheOutputRules) {
   // Rendered and with its lines joined, so that line breaks do not matter.
   std::string page;
   const RunResult rendered = run_program(
-      TALMARIS_BASH, {"--norc", "--noprofile", "-c", "MANWIDTH=1000 exec \"$0\" -l \"$1\"", TALMARIS_MAN, kManPage});
+      TALMARIS_BASH, {"--norc", "--noprofile", "-c", "MANWIDTH=1000 exec \"$0\" -l \"$1\"", TALMARIS_MAN, MAN_PAGE});
   for (const std::string& line : lines_of(rendered.out)) {
     page += line.substr(std::min(line.find_first_not_of(' '), line.size())) + " ";
   }
   for (const char* text : {"A closed standard output is no failure: the output is discarded and the run still ends "
                            "with status 0. Status 1 comes only from a write to an open standard output that fails",
-                           "Their control characters are escaped", "a line feed is written as \\n",
+                           "Three report fields echo values from the command line: the address and the user "
+                           "agent under quarantine and the stream id under stream. Their control characters are "
+                           "escaped",
+                           "a line feed is written as \\n",
+                           "minify prints the minified HTML as its output, so control characters in the HTML it is "
+                           "given (other than the whitespace it collapses) reach the terminal unchanged",
                            "The diagnostic shows at most the first 64 characters of the word"}) {
     EXPECT_NE(page.find(text), std::string::npos) << text;
   }
 }
 
-TEST(ManPage, ExamplesAreWhatTheProgramPrints) { expect_true_examples(man_examples(read_file(kManPage))); }
+TEST(ManPage, ExamplesAreWhatTheProgramPrints) { expect_true_examples(man_examples(read_file(MAN_PAGE))); }
 
 TEST(Readme, ExamplesAreWhatTheProgramPrints) {
   expect_true_examples(readme_examples(read_file(TALMARIS_SOURCE_DIR "/README.md")));

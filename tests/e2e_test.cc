@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app.h"
-#include "process.h"
+#include "child_process.h"
 #include "settings.h"
 
 namespace talmaris::testing {
@@ -69,10 +69,56 @@ TEST(Output, ClosedStdoutIsDiscardedAndTheRunSucceeds) {
   EXPECT_EQ(result.err, "");
 }
 
+// A program started without standard input and another stream, as cron and
+// daemons start programs: the null device that fills the first gap must move
+// past descriptor 0 to the stream it stands for.
+struct ClosedCase {
+  std::string name;
+  Stdout stdout_mode;
+  bool stderr_closed;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosedWithStdin : public ::testing::TestWithParam<ClosedCase> {};
+
+TEST_P(ClosedWithStdin, DiscardsTheClosedStreamsAndTheRunSucceeds) {
+  const ClosedCase& c = GetParam();
+  RunOptions options;
+  options.stdin_mode = Stdin::CLOSED;
+  options.stdout_mode = c.stdout_mode;
+  options.stderr_closed = c.stderr_closed;
+  const RunResult result = run(c.args, options);
+  std::vector<std::string_view> args{"talmaris-vexholt"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  EXPECT_EQ(result.out, c.stdout_mode == Stdout::PIPE ? run_main(args, Settings{}).standard_output.joined() : "");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ClosedWithStdin,
+                         ::testing::Values(ClosedCase{"Stdout", Stdout::CLOSED, false, {"demo"}},
+                                           ClosedCase{"StdoutAndStderr", Stdout::CLOSED, true, {"demo"}},
+                                           ClosedCase{"Stderr", Stdout::PIPE, true, {"status"}}),
+                         [](const ::testing::TestParamInfo<ClosedCase>& info) { return info.param.name; });
+
 TEST(Output, FullDeviceIsAFatalStopNamingStdout) {
   const RunResult result = run({"status"}, with_stdout(Stdout::DEV_FULL));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "talmaris-vexholt: cannot write to standard output: No space left on device\n");
+}
+
+TEST(Output, FileSizeLimitIsAFatalStopNamingStdout) {
+  if (!can_limit_file_size()) GTEST_SKIP() << "Windows sets no limit on the size of a process's files";
+  RunOptions options = with_stdout(Stdout::REGULAR_FILE);
+  options.file_size_limit = 100;
+  const RunResult result = run({"demo"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "talmaris-vexholt: cannot write to standard output: File too large\n");
+  // What fits under the limit stays written.
+  const std::vector<std::string_view> args{"talmaris-vexholt", "demo"};
+  EXPECT_EQ(result.out, run_main(args, Settings{}).standard_output.joined().substr(0, 100));
 }
 
 TEST(Output, BrokenPipeIsAFatalStopNamingStdout) {

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace talmaris {
 namespace {
@@ -143,6 +147,33 @@ TEST(MinifyHtml, KeepsLinesOfEveryLengthAroundTheCopyWidthsWhole) {
         expect_minified(line + "\n" + filler, line + " <li>filler line</li>");
       }
     }
+  }
+}
+
+// Inputs of every length around the 64-byte blocks and the 16-byte copies,
+// each in a heap block of exactly its size, so that reading past the end is
+// caught under AddressSanitizer and valgrind: lines of several lengths, ending
+// with or without a line feed, against a plain split, trim and join.
+TEST(MinifyHtml, ReadsNoByteOutsideInputsOfEveryLength) {
+  const std::string pattern = "<p>\n  ab \n\t<li>x</li>   \n\n";
+  for (std::size_t length = 0; length <= 200; ++length) {
+    SCOPED_TRACE(testing::Message() << "length " << length);
+    std::string text;
+    while (text.size() < length) text += pattern;
+    text.resize(length);
+    std::string expected;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      const std::size_t feed = std::min(text.find('\n', start), text.size());
+      std::string_view line(text.data() + start, feed - start);
+      while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+      while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+      if (!line.empty()) (expected.empty() ? expected : expected += ' ') += line;
+      start = feed + 1;
+    }
+    const std::unique_ptr<char[]> exact = std::make_unique<char[]>(length);
+    if (length != 0) std::memcpy(exact.get(), text.data(), length);
+    EXPECT_EQ(minify_html(std::string_view(exact.get(), length)).minified, expected);
   }
 }
 

@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "process.h"
+#include "child_process.h"
 #include "temp_dir.h"
 
 namespace talmaris::testing {
@@ -63,11 +64,12 @@ TEST(Install, PutsEveryFileInItsConventionalPlace) {
       libdir + "/cmake/talmaris/talmarisConfig.cmake",
       libdir + "/cmake/talmaris/talmarisConfigVersion.cmake",
       libdir + "/cmake/talmaris/talmarisTargets.cmake",
+      libdir + "/pkgconfig/talmaris.pc",
       "share/doc/libtalmaris-dev/copyright",
   };
   for (const std::string& file : files) EXPECT_TRUE(std::filesystem::is_regular_file(prefix / file)) << file;
   // The helpers the engines share are not part of the library's interface.
-  for (const std::string_view file : {"pattern_set.h", "lower_case.h", "sha256.h"}) {
+  for (const std::string_view file : {"pattern_set.h", "ascii_fold.h", "waf_rules.h", "sha256.h"}) {
     EXPECT_FALSE(std::filesystem::exists(prefix / ("include/talmaris/" + std::string(file)))) << file;
     EXPECT_FALSE(std::filesystem::exists(prefix / ("include/internal/" + std::string(file)))) << file;
   }
@@ -104,6 +106,41 @@ TEST(Install, ConsumerProjectFindsLinksAndRunsTheEngines) {
     EXPECT_EQ(ran.err, "") << program;
     EXPECT_EQ(ran.status, 0) << program;
   }
+}
+
+// Make, Meson and autotools users find the library through pkg-config: its
+// static link line builds the consumer program with the compiler alone.
+TEST(Install, ConsumerBuildsThroughPkgConfig) {
+  const std::optional<std::string> pkg_config = find_on_path("pkg-config");
+  ASSERT_TRUE(pkg_config) << "pkg-config is missing: run scripts/install-deps";
+  const TempDir prefix;
+  ASSERT_EQ(install(prefix).status, 0);
+  const TempDir build;
+  const std::string pc_dir = prefix / (std::string(TALMARIS_INSTALL_LIBDIR) + "/pkgconfig");
+  const std::string script =
+      "export PKG_CONFIG_PATH=\"$1\"\n"
+      "version=$(pkg-config --modversion talmaris) && test \"$version\" = \"$2\" || {\n"
+      "  echo \"pkg-config gives version '$version'\" >&2; exit 3; }\n"
+      "exec \"$3\" -std=c++20 $4 \"$5\" -o \"$6\" $(pkg-config --cflags --libs --static talmaris)\n";
+  const RunResult built = run_program(
+      "/bin/sh", {"-c", script, "sh", pc_dir, TALMARIS_VERSION, TALMARIS_CXX_COMPILER, TALMARIS_CONSUMER_LINK_FLAGS,
+                  std::string(TALMARIS_SOURCE_DIR) + "/tests/consumer/main.cc", build / "consumer"});
+  ASSERT_EQ(built.status, 0) << built.out << built.err;
+  const RunResult ran = run_program(build / "consumer", {});
+  EXPECT_EQ(ran.out, "ok\n");
+  EXPECT_EQ(ran.err, "");
+  EXPECT_EQ(ran.status, 0);
+}
+
+// sh, unlike bash, leaves the ~ of PREFIX=~/x on make's command line as it
+// is; the Makefile reads it as the home directory. A dry run shows the
+// install command without building or installing anything.
+TEST(Install, MakeInstallReadsALeadingTildeAsHome) {
+  ASSERT_TRUE(find_on_path("make")) << "make is missing: run scripts/install-deps";
+  const std::string script = "HOME=/home/talmaris-test; export HOME; exec make -n -s -C \"$1\" install PREFIX=~/x";
+  const RunResult result = run_program("/bin/sh", {"-c", script, "sh", TALMARIS_SOURCE_DIR});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find(" --prefix \"/home/talmaris-test/x\" "), std::string::npos) << result.out;
 }
 
 TEST(Install, PackageRefusesAnotherMinorVersion) {

@@ -82,14 +82,21 @@ TEST_F(MicroCacheTest, KeysCompareByteForByte) {
   EXPECT_EQ(at(NOW + 1, "/products/top/").payload, "payload 2");
 }
 
-TEST_F(MicroCacheTest, SystemClockOverloadStoresOneReadingPlusSixty) {
+TEST_F(MicroCacheTest, ClockOverloadStoresOneReadingPlusSixty) {
   const std::uint64_t before = system_utc_now().seconds;
-  EXPECT_FALSE(cache_.evaluate(PATH, origin_).hit);
+  EXPECT_FALSE(cache_.evaluate(PATH, origin_, system_clock_reading).hit);
   const std::uint64_t after = system_utc_now().seconds;
   EXPECT_GE(expires_at(), before + 60);
   EXPECT_LE(expires_at(), after + 60);
-  EXPECT_TRUE(cache_.evaluate(PATH, origin_).hit);
+  EXPECT_TRUE(cache_.evaluate(PATH, origin_, system_clock_reading).hit);
   EXPECT_EQ(origin_calls_, 1);
+}
+
+TEST_F(MicroCacheTest, ClockBefore1970StopsBeforeTheOrigin) {
+  const Clock before_epoch = [] { return ClockReading{} - std::chrono::nanoseconds{1}; };
+  EXPECT_THROW(cache_.evaluate(PATH, origin_, before_epoch), ClockBeforeEpoch);
+  EXPECT_EQ(origin_calls_, 0);
+  EXPECT_EQ(cache_.size(), 0u);
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include "internal/waf_rules.h"
 
 namespace talmaris {
 namespace {
@@ -40,6 +43,23 @@ TEST_P(NeuralWafInspect, GivesTheDecidingClassAndItsFixedFigures) {
   EXPECT_EQ(verdict.blocked, verdict.threat_score >= BLOCK_THRESHOLD);
   EXPECT_EQ(verdict.prompt_injection, c.label == PROMPT_INJECTION_LABEL);
   EXPECT_EQ(verdict.latency_us, 140u);
+}
+
+// The payload's rows reversed, with a row inserted first that no case holds:
+// every pattern moves to another bit, and no family keeps its place.
+constexpr std::size_t ROWS = sizeof WAF_PAYLOAD_ROWS / sizeof WAF_PAYLOAD_ROWS[0];
+consteval std::array<WafPatternRow, ROWS + 1> reordered_rows() {
+  std::array<WafPatternRow, ROWS + 1> rows{};
+  rows[0] = {"never sent in any case", WafFamily::PROMPT_INJECTION};
+  for (std::size_t i = 0; i < ROWS; ++i) rows[i + 1] = WAF_PAYLOAD_ROWS[ROWS - 1 - i];
+  return rows;
+}
+constexpr std::array<WafPatternRow, ROWS + 1> REORDERED_ROWS = reordered_rows();
+constexpr WafPayloadRules REORDERED{REORDERED_ROWS};
+
+TEST_P(NeuralWafInspect, GivesTheSameClassWhateverTheOrderOfThePatternRows) {
+  const WafCase& c = GetParam();
+  EXPECT_EQ(inspect_with(REORDERED, c.payload, c.user_agent).classification, c.label);
 }
 
 const std::string BROWSER = "Mozilla/5.0";

@@ -1,15 +1,21 @@
 // cpack builds the Debian packages from this build, laid out as Debian's
-// own: each with its summary and copyright file, the manual page compressed,
-// the library in the multiarch directory. The program's package, unpacked
-// with dpkg -x, runs the demonstration and its manual page renders; the
-// development package holds the library, its headers and the CMake package.
+// own: each with its summary, changelog and copyright file, the manual page
+// compressed, the library in the multiarch directory. The program's package,
+// unpacked with dpkg -x, runs the demonstration and its manual page renders;
+// the development package holds the library, its headers and the CMake
+// package. lintian finds no error or warning in either, and a strict umask
+// changes no permission in them.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "child_process.h"
 #include "temp_dir.h"
 
 namespace talmaris::testing {
@@ -18,8 +24,18 @@ namespace {
 class Package : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The tools the tests drive: missing, they fail the tests rather than skip them.
+    for (const std::string tool :
+         {TALMARIS_DPKG, TALMARIS_DPKG_DEB, TALMARIS_DPKG_QUERY, TALMARIS_MAN, TALMARIS_LINTIAN}) {
+      ASSERT_TRUE(!tool.empty() && !tool.ends_with("-NOTFOUND"))
+          << tool << ": the package tests need dpkg, man and lintian (scripts/install-deps test installs them)";
+    }
+    // Packed under a umask that would leave directories unreadable to others
+    // if the packages took their permissions from it.
     const std::string config = std::string(TALMARIS_BUILD_DIR) + "/CPackConfig.cmake";
+    const mode_t umask_before = ::umask(077);
     const RunResult packed = run_program(TALMARIS_CPACK, {"-G", "DEB", "--config", config, "-B", out_.path().string()});
+    ::umask(umask_before);
     ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
   }
 
@@ -60,7 +76,8 @@ TEST_F(Package, UnpackedProgramRunsTheDemoAndItsManualPageRenders) {
   ASSERT_EQ(unpacked.status, 0) << unpacked.err;
   for (const char* file :
        {"usr/share/bash-completion/completions/talmaris-vexholt", "usr/share/zsh/vendor-completions/_talmaris-vexholt",
-        "usr/share/fish/vendor_completions.d/talmaris-vexholt.fish", "usr/share/doc/talmaris-vexholt/copyright"}) {
+        "usr/share/fish/vendor_completions.d/talmaris-vexholt.fish", "usr/share/doc/talmaris-vexholt/copyright",
+        "usr/share/doc/talmaris-vexholt/changelog.gz"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(root / file)) << file;
   }
 
@@ -80,7 +97,7 @@ TEST_F(Package, UnpackedProgramRunsTheDemoAndItsManualPageRenders) {
 TEST_F(Package, DevelopmentPackageHoldsTheLibraryHeadersAndCMakePackage) {
   const std::string package = deb("libtalmaris-dev");
   ASSERT_FALSE(package.empty());
-  EXPECT_EQ(field(package, "Depends"), "libicu-dev, nettle-dev, pkg-config\n");
+  EXPECT_EQ(field(package, "Depends"), "nettle-dev, pkg-config\n");
   EXPECT_EQ(summary(package), "C++ library of the talmaris-vexholt edge-defense engines");
   const std::string contents = run_program(TALMARIS_DPKG_DEB, {"--contents", package}).out;
   const std::string libdir = "./usr/lib/" TALMARIS_MULTIARCH;
@@ -91,6 +108,60 @@ TEST_F(Package, DevelopmentPackageHoldsTheLibraryHeadersAndCMakePackage) {
     EXPECT_NE(contents.find(file + "\n"), std::string::npos) << file << " missing from\n" << contents;
   }
   EXPECT_EQ(contents.find("bin/talmaris-vexholt"), std::string::npos);
+}
+
+TEST_F(Package, LintianFindsNoErrorOrWarning) {
+  if (!TALMARIS_STATIC_PROGRAM) GTEST_SKIP() << "what is checked here is the static release program's packages";
+  const std::string program = deb("talmaris-vexholt");
+  const std::string development = deb("libtalmaris-dev");
+  ASSERT_FALSE(program.empty() || development.empty());
+  const RunResult lint =
+      run_program(TALMARIS_LINTIAN, {"-EvIL", "+pedantic", "--show-overrides", program, development});
+  std::vector<std::string> errors_and_warnings;
+  std::vector<std::string> overridden;
+  std::istringstream lines(lint.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("E: ") || line.starts_with("W: ")) errors_and_warnings.push_back(line);
+    if (line.starts_with("O: ")) overridden.push_back(line);
+  }
+  EXPECT_EQ(errors_and_warnings, std::vector<std::string>{}) << lint.out << lint.err;
+  // The deliberate tags: a field that this lintian predates, and a static-pie,
+  // which it takes for a shared object without the libraries it needs.
+  std::sort(overridden.begin(), overridden.end());
+  EXPECT_EQ(overridden, (std::vector<std::string>{
+                            "O: talmaris-vexholt: shared-library-lacks-prerequisites [usr/bin/talmaris-vexholt]",
+                            "O: talmaris-vexholt: unknown-field Static-Built-Using"}))
+      << lint.out;
+  EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
+}
+
+TEST_F(Package, ProgramNamesTheSourcesItIsBuiltWith) {
+  if (!TALMARIS_STATIC_PROGRAM) GTEST_SKIP() << "what is checked here is the static release program's packages";
+  const std::string package = deb("talmaris-vexholt");
+  ASSERT_FALSE(package.empty());
+  const std::string glibc =
+      run_program(TALMARIS_DPKG_QUERY, {"--show", "--showformat=${source:Package} (= ${source:Version})", "libc6-dev"})
+          .out;
+  ASSERT_TRUE(glibc.starts_with("glibc (= ")) << glibc;
+  const std::string built_using = field(package, "Built-Using");
+  const std::string static_built_using = field(package, "Static-Built-Using");
+  EXPECT_NE(built_using.find(glibc), std::string::npos) << built_using;
+  for (const char* source : {"gcc-", "nettle (= ", "asio (= "}) {
+    EXPECT_NE(static_built_using.find(source), std::string::npos) << source << " missing from " << static_built_using;
+  }
+  EXPECT_NE(static_built_using.find(glibc), std::string::npos) << static_built_using;
+}
+
+TEST_F(Package, PermissionsAreTheSameUnderAnyUmask) {
+  for (const std::string name : {"talmaris-vexholt", "libtalmaris-dev"}) {
+    const std::string package = deb(name);
+    ASSERT_FALSE(package.empty());
+    std::istringstream entries(run_program(TALMARIS_DPKG_DEB, {"--contents", package}).out);
+    for (std::string entry; std::getline(entries, entry);) {
+      const std::string mode = entry.substr(0, entry.find(' '));
+      EXPECT_TRUE(mode == "drwxr-xr-x" || mode == "-rw-r--r--" || mode == "-rwxr-xr-x") << name << ": " << entry;
+    }
+  }
 }
 
 }  // namespace

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "internal/ascii_fold.h"
 
 namespace talmaris {
 namespace {
@@ -65,6 +71,76 @@ TEST(PatternSet, FindLoweredSeesWhatLowerCasingBringsIn) {
   EXPECT_EQ(SET.find_lowered("K\xC4\xB0T"), 0u);
   EXPECT_TRUE(SET.contains_any_lowered("\xC4\xB0 HELLO"));
   EXPECT_FALSE(SET.contains_any_lowered("\xC4\xB0"));
+}
+
+// Patterns with the letters U+212A and U+0130 lower-case to at their start,
+// inside, doubled, at their end, and a final "i".
+constexpr PatternSet LETTERS{"kit", "nikto", "ikki", "tik", "ini"};
+
+// Returns the mask of the patterns of `set` that occur in `text`, by one
+// plain substring search per pattern.
+std::uint32_t plain_find(const PatternSet& set, std::string_view text) {
+  std::uint32_t found = 0;
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    if (text.find(set.pattern(i)) != std::string_view::npos) found |= std::uint32_t{1} << i;
+  }
+  return found;
+}
+
+// Appends every text of `tokens` taken `length` times to `texts`.
+void all_texts(std::span<const std::string_view> tokens, std::size_t length, std::string prefix,
+               std::vector<std::string>& texts) {
+  if (length == 0) {
+    texts.push_back(std::move(prefix));
+    return;
+  }
+  for (const std::string_view token : tokens) all_texts(tokens, length - 1, prefix + std::string(token), texts);
+}
+
+// Every text of up to five pieces (letters of the patterns in either case,
+// the two characters, their lead bytes and tails alone), alone, at the start
+// of a longer text and across a vector block's boundary, is searched as its
+// fold is: by the vector code and by the portable code, with and without
+// stopping early.
+TEST(PatternSet, FindLoweredFindsWhatFindFindsInTheFold) {
+  constexpr std::array<std::string_view, 10> TOKENS = {"k",        "I",    "n",        "t",   "o", "\xE2\x84\xAA",
+                                                       "\xC4\xB0", "\xE2", "\x84\xAA", "\xC4"};
+  std::vector<std::string> texts;
+  for (std::size_t length = 0; length <= 5; ++length) all_texts(TOKENS, length, "", texts);
+  for (const std::string& piece : texts) {
+    for (const auto& [before, after] : {std::pair{0, 0}, {0, 40}, {31, 40}}) {
+      const std::string text = std::string(before, 'x') + piece + std::string(after, 'x');
+      const std::uint32_t expected = plain_find(LETTERS, fold_for_ascii_search(text));
+      ASSERT_EQ(LETTERS.find_lowered(text), expected) << ::testing::PrintToString(text);
+      ASSERT_EQ(LETTERS.find_lowered_portable(text), expected) << ::testing::PrintToString(text);
+      const std::uint32_t stopped = LETTERS.find_lowered(text, 1u << 1);
+      ASSERT_EQ(stopped & ~expected, 0u) << ::testing::PrintToString(text);
+      ASSERT_EQ((stopped >> 1) & 1, (expected >> 1) & 1) << ::testing::PrintToString(text);
+    }
+  }
+}
+
+// Texts of every length around the vector widths, each in a heap block of
+// exactly its size, so that a search reading past the end is caught under
+// AddressSanitizer and valgrind: no match, a match ending at the last byte,
+// and a character that lower-cases to a letter ending the text.
+TEST(PatternSet, ReadsNoByteOutsideTextsOfEveryLength) {
+  for (std::size_t length = 0; length <= 100; ++length) {
+    SCOPED_TRACE(::testing::Message() << "length " << length);
+    std::vector<std::string> texts{std::string(length, 'x')};
+    if (length >= 3) texts.push_back(std::string(length - 3, 'x') + "KIT");
+    if (length >= 5) texts.push_back(std::string(length - 5, 'x') + "NI\xE2\x84\xAA");
+    if (length >= 4) texts.push_back(std::string(length - 4, 'x') + "IN\xC4\xB0");
+    if (length >= 1) texts.push_back(std::string(length - 1, 'x') + "\xE2");
+    for (const std::string& text : texts) {
+      const ExactCopy copy(text);
+      const std::string folded = fold_for_ascii_search(text);
+      EXPECT_EQ(SET.find_lowered(copy.view()), plain_find(SET, folded));
+      const std::uint32_t expected = plain_find(LETTERS, folded);
+      EXPECT_EQ(LETTERS.find_lowered(copy.view()), expected);
+      EXPECT_EQ(LETTERS.find_lowered_portable(copy.view()), expected);
+    }
+  }
 }
 
 TEST(PatternSet, CountsItsPatterns) {

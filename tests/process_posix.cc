@@ -1,16 +1,19 @@
 // Runs the built program on Linux: posix_spawn, with pipes on its streams.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
 
-#include "process.h"
+#include "child_process.h"
 
 extern char** environ;
 
@@ -33,24 +36,98 @@ std::optional<std::string> find_on_path(const std::string& name) {
 
 bool can_pass_arguments(const std::vector<std::string>&) { return true; }
 
+bool can_limit_file_size() { return true; }
+
+namespace {
+
+// A new empty file in the temporary directory, open for reading and writing,
+// removed with its descriptor.
+class ScratchFile {
+ public:
+  ScratchFile() {
+    const char* directory = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") + "/talmaris-stdout-XXXXXX";
+    fd_ = mkstemp(pattern.data());
+    if (fd_ < 0) throw std::runtime_error("mkstemp: " + std::string(std::strerror(errno)));
+    unlink(pattern.c_str());
+  }
+  ~ScratchFile() { close(fd_); }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  int fd() const { return fd_; }
+
+  // Returns all the file holds.
+  std::string contents() const {
+    std::string text;
+    char buffer[65536];
+    for (off_t offset = 0;;) {
+      const ssize_t n = pread(fd_, buffer, sizeof buffer, offset);
+      if (n <= 0) return text;
+      text.append(buffer, static_cast<std::size_t>(n));
+      offset += n;
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Sets the soft limit on file sizes to `limit` and restores the previous one
+// when it goes out of scope. posix_spawn takes no limits, so the child
+// inherits the one in force when it is started; the parent writes no file
+// meanwhile.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::optional<std::uint64_t> limit) : active_(limit.has_value()) {
+    if (!active_) return;
+    if (getrlimit(RLIMIT_FSIZE, &previous_) != 0) throw std::runtime_error("getrlimit");
+    rlimit lowered = previous_;
+    lowered.rlim_cur = static_cast<rlim_t>(*limit);
+    if (setrlimit(RLIMIT_FSIZE, &lowered) != 0) throw std::runtime_error("setrlimit");
+  }
+  ~FileSizeLimit() {
+    if (active_) setrlimit(RLIMIT_FSIZE, &previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  bool active_;
+  rlimit previous_{};
+};
+
+}  // namespace
+
 RunResult run_program(const std::string& binary, const std::vector<std::string>& args, const RunOptions& options) {
   int out_pipe[2], err_pipe[2], in_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(in_pipe) != 0) throw std::runtime_error("pipe");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (options.keep_stdin_open) {
-    posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  switch (options.stdin_mode) {
+    case Stdin::NULL_DEVICE: posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0); break;
+    case Stdin::OPEN_PIPE: posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0); break;
+    case Stdin::CLOSED: posix_spawn_file_actions_addclose(&actions, 0); break;
   }
+  std::optional<ScratchFile> scratch;
   switch (options.stdout_mode) {
     case Stdout::PIPE:
     case Stdout::BROKEN_PIPE: posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1); break;
     case Stdout::CLOSED: posix_spawn_file_actions_addclose(&actions, 1); break;
     case Stdout::READ_ONLY: posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_RDONLY, 0); break;
     case Stdout::DEV_FULL: posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0); break;
+    case Stdout::REGULAR_FILE:
+      scratch.emplace();
+      posix_spawn_file_actions_adddup2(&actions, scratch->fd(), 1);
+      posix_spawn_file_actions_addclose(&actions, scratch->fd());
+      break;
   }
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  if (options.stderr_closed) {
+    posix_spawn_file_actions_addclose(&actions, 2);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  }
   for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], in_pipe[0], in_pipe[1]}) {
     posix_spawn_file_actions_addclose(&actions, fd);
   }
@@ -71,8 +148,23 @@ RunResult run_program(const std::string& binary, const std::vector<std::string>&
   for (std::string& arg : argv_storage) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
+  // The child starts with the default action of a signal the test runner may
+  // ignore and the program must not: exceeding the file size limit.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGXFSZ);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
+  int spawned = 0;
+  {
+    const FileSizeLimit limit(options.file_size_limit);
+    spawned = posix_spawn(&pid, binary.c_str(), &actions, &attributes, argv.data(), envp.data());
+  }
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(out_pipe[1]);
   close(err_pipe[1]);
@@ -105,6 +197,7 @@ RunResult run_program(const std::string& binary, const std::vector<std::string>&
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  if (scratch) result.out = scratch->contents();
   return result;
 }
 

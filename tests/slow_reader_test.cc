@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "process.h"
+#include "child_process.h"
 
 namespace talmaris::testing {
 namespace {

@@ -1,9 +1,9 @@
 // Writes the bash, zsh and fish completion scripts from the command table the
 // parser itself uses, so that they cannot drift from the grammar.
 //
-// Usage: talmaris_gen_completions OUTPUT_DIRECTORY
-// Writes talmaris-vexholt.bash, _talmaris-vexholt and talmaris-vexholt.fish
-// into OUTPUT_DIRECTORY (which must exist).
+// Usage: talmaris_gen_completions BASH ZSH FISH
+// Writes each shell's script to the file named for it (whose directory must
+// exist).
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -191,6 +191,22 @@ function __talmaris_vexholt_using
     test (count $words) -ge 2; and test "$words[2]" = "$argv[1]"
 end
 
+# Succeeds when a word after the command word gives the option whose long
+# name is $argv[1] and short name $argv[2] (when it has one), its value joined
+# or not: each option may be given once, and nothing follows a request for
+# help. A value never begins with "-", so every such word is an option.
+function __talmaris_vexholt_given
+    for word in (commandline -opc)[3..-1]
+        if string match -q -- "--$argv[1]" $word; or string match -q -- "--$argv[1]=*" $word
+            return 0
+        end
+        if test (count $argv) -ge 2; and string match -q -- "-$argv[2]*" $word
+            return 0
+        end
+    end
+    return 1
+end
+
 )";
   out += complete + " -f\n";
   const std::string first = " -n __talmaris_vexholt_needs_command";
@@ -207,13 +223,16 @@ end
   out += complete + after_help + " -a " + std::string(HELP_SUBCOMMAND) + " -d " + fish_quoted(HELP_SUBCOMMAND_ABOUT) +
          "\n";
   for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
-    const std::string condition = " -n '__talmaris_vexholt_using " + std::string(definition.name) + "'";
-    for (const OptionDefinition& option : definition.options) {
-      out += complete + condition + " -s " + option.short_name + " -l " + std::string(option.long_name) + " -x -d " +
-             fish_quoted(default_description(option)) + "\n";
-    }
     const bool short_help = talmaris::cli::short_help_owner(definition) == nullptr;
-    out += cat({complete, condition, short_help ? " -s h" : "", " -l help", help_option});
+    const std::string using_it = " -n '__talmaris_vexholt_using " + std::string(definition.name) +
+                                 "; and not __talmaris_vexholt_given help" + (short_help ? " h" : "");
+    for (const OptionDefinition& option : definition.options) {
+      const std::string long_name(option.long_name);
+      out += cat({complete, using_it, "; and not __talmaris_vexholt_given ", long_name, " ",
+                  std::string(1, option.short_name), "' -s ", std::string(1, option.short_name), " -l ", long_name,
+                  " -x -d ", fish_quoted(default_description(option)), "\n"});
+    }
+    out += cat({complete, using_it, "'", short_help ? " -s h" : "", " -l help", help_option});
   }
   return out;
 }
@@ -221,16 +240,14 @@ end
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY\n", argc > 0 ? argv[0] : "talmaris_gen_completions");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s BASH ZSH FISH\n", argc > 0 ? argv[0] : "talmaris_gen_completions");
     return 2;
   }
   try {
-    const std::string directory = std::string(argv[1]) + "/";
-    const std::string program(PROGRAM_NAME);
-    talmaris::docs::write_file(directory + program + ".bash", bash_completion());
-    talmaris::docs::write_file(cat({directory, "_", program}), zsh_completion());
-    talmaris::docs::write_file(directory + program + ".fish", fish_completion());
+    talmaris::docs::write_file(argv[1], bash_completion());
+    talmaris::docs::write_file(argv[2], zsh_completion());
+    talmaris::docs::write_file(argv[3], fish_completion());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
     return 1;

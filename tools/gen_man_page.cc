@@ -2,8 +2,8 @@
 // that it cannot drift from the grammar. The example reports are what the
 // program's own main routine prints for each example command line.
 //
-// Usage: talmaris_gen_man_page OUTPUT_DIRECTORY VERSION DATE
-// Writes talmaris-vexholt.1 into OUTPUT_DIRECTORY (which must exist). DATE
+// Usage: talmaris_gen_man_page OUTPUT VERSION DATE
+// Writes the page to the file OUTPUT (whose directory must exist). DATE
 // stands in the page's title line; the build passes the date of
 // SOURCE_DATE_EPOCH when set, so that the page is reproducible.
 
@@ -191,13 +191,17 @@ std::string manual_page(std::string_view version, std::string_view date) {
       "The telemetry figures (\\fBstatus\\fR, \\fBebpf\\fR, \\fBwebsocket\\fR and \\fBsplice\\fR) are fixed "
       "values of the program, not measurements of the host.\n.PP\n";
   out +=
-      "Reports echo some values from the command line: the user agent and address under \\fBquarantine\\fR and "
-      "the stream id under \\fBstream\\fR. Their control characters are escaped, so that each echoed value "
+      "Three report fields echo values from the command line: the address and the user agent under "
+      "\\fBquarantine\\fR and the stream id under \\fBstream\\fR. "
+      "Their control characters are escaped, so that each echoed value "
       "stays on its report line: a line feed is written as \\fB\\en\\fR, a carriage return as \\fB\\er\\fR, and "
       "every other control character (U+0000 to U+001F but tab, and U+007F to U+009F) as "
       "\\fB\\eu{\\fR\\fIXX\\fR\\fB}\\fR, "
       "its code point in lower\\-case hexadecimal without leading zeros. Tabs, backslashes and all other "
-      "characters are written as they are.\n";
+      "characters are written as they are. "
+      "No other report field echoes the command line, with one exception: \\fBminify\\fR prints the minified "
+      "HTML as its output, so control characters in the HTML it is given (other than the whitespace it "
+      "collapses) reach the terminal unchanged, and an escape sequence among them acts on it.\n";
 
   out += ".SH COMMANDS\n";
   out +=
@@ -275,7 +279,7 @@ std::string manual_page(std::string_view version, std::string_view date) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY VERSION DATE\n", argc > 0 ? argv[0] : "talmaris_gen_man_page");
+    std::fprintf(stderr, "usage: %s OUTPUT VERSION DATE\n", argc > 0 ? argv[0] : "talmaris_gen_man_page");
     return 2;
   }
   try {
@@ -284,8 +288,7 @@ int main(int argc, char** argv) {
       for (const Example& example : examples()) shown = shown || example.words.front() == definition.name;
       if (!shown) throw std::runtime_error("no example for the subcommand " + std::string(definition.name));
     }
-    const std::string path = std::string(argv[1]) + "/" + std::string(PROGRAM_NAME) + ".1";
-    talmaris::docs::write_file(path, manual_page(argv[2], argv[3]));
+    talmaris::docs::write_file(argv[1], manual_page(argv[2], argv[3]));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
     return 1;

@@ -10,8 +10,6 @@ namespace talmaris {
 
 namespace {
 
-constexpr std::size_t IP_HASH_DIGITS = 16;
-
 // Appends `value` in decimal, zero-padded to `width` digits.
 void append_padded(std::string& out, std::uint64_t value, int width) {
   char digits[24];

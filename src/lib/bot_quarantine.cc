@@ -14,9 +14,6 @@ constexpr PatternSet BOT_TOKENS{
     "headlesschrome", "selenium",        "gptbot",  "claude-web", "perplexity", "bytespider",
 };
 
-constexpr std::string_view FINGERPRINT_PREFIX = "t13d";
-constexpr std::size_t FINGERPRINT_HEX_DIGITS = 10;
-
 }  // namespace
 
 BotVerdict BotQuarantine::intercept(EngineState& state, std::string_view user_agent, std::string_view ip) {

@@ -6,7 +6,7 @@ namespace talmaris {
 
 std::string provision_certificate(std::string_view domain) {
   std::string identifier(CERTIFICATE_PREFIX);
-  identifier += sha256_hex_prefix({domain, CURVE_SUFFIX}, 20);
+  identifier += sha256_hex_prefix({domain, CURVE_SUFFIX}, CERTIFICATE_HEX_DIGITS);
   return identifier;
 }
 

@@ -1,17 +1,21 @@
 #include "talmaris/clock.h"
 
-#include <time.h>
-
 namespace talmaris {
 
 ClockBeforeEpoch::ClockBeforeEpoch()
     : std::runtime_error("the system clock reads a time before 1970-01-01T00:00:00 UTC") {}
 
-UtcTime system_utc_now() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  if (now.tv_sec < 0) throw ClockBeforeEpoch();
-  return UtcTime{static_cast<std::uint64_t>(now.tv_sec), static_cast<std::uint32_t>(now.tv_nsec)};
+// The system clock counts from the Unix epoch, which C++20 fixes.
+ClockReading system_clock_reading() { return std::chrono::system_clock::now(); }
+
+UtcTime utc_time(ClockReading reading) {
+  using std::chrono::nanoseconds;
+  using std::chrono::seconds;
+  const auto since_epoch = reading.time_since_epoch();
+  if (since_epoch < since_epoch.zero()) throw ClockBeforeEpoch();
+  const seconds whole = std::chrono::floor<seconds>(since_epoch);
+  const nanoseconds fraction = std::chrono::duration_cast<nanoseconds>(since_epoch - whole);
+  return UtcTime{static_cast<std::uint64_t>(whole.count()), static_cast<std::uint32_t>(fraction.count())};
 }
 
 }  // namespace talmaris

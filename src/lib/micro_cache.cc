@@ -21,8 +21,8 @@ CacheEvaluation MicroCache::evaluate(std::string_view path, const Origin& origin
   return CacheEvaluation{false, std::move(payload)};
 }
 
-CacheEvaluation MicroCache::evaluate(std::string_view path, const Origin& origin) {
-  return evaluate(path, origin, system_utc_now().seconds);
+CacheEvaluation MicroCache::evaluate(std::string_view path, const Origin& origin, Clock clock) {
+  return evaluate(path, origin, utc_now(clock).seconds);
 }
 
 const CacheEntry* MicroCache::find(std::string_view path) const {

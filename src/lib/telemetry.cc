@@ -5,9 +5,9 @@
 namespace talmaris {
 
 PushSwitchStats push_switch_stats(const EngineState& state) {
-  return PushSwitchStats{state.active_connections, 24800120, 3840.0, 1.15};
+  return PushSwitchStats{state.active_connections, TOTAL_BROADCASTS, RAM_FOOTPRINT_MB, P99_DISPATCH_LATENCY_MS};
 }
 
-SpliceTransfer splice_transfer(std::uint64_t bytes) { return SpliceTransfer{bytes, 45}; }
+SpliceTransfer splice_transfer(std::uint64_t bytes) { return SpliceTransfer{bytes, SPLICE_ELAPSED_US}; }
 
 }  // namespace talmaris

@@ -30,10 +30,11 @@ RunOutput stopped(std::string diagnostic, int status) { return RunOutput{TextPie
 // Runs the branch of `command` on `state`: calls its engine and returns its
 // report. Each report is built whole, so a fatal stop thrown on the way
 // leaves no half of it behind.
-RunOutput dispatch(const cli::CliCommand& command, EngineState& state, const Settings& settings) {
+RunOutput dispatch(const cli::CliCommand& command, EngineState& state, const Settings& settings, Clock clock) {
   struct Branch {
     EngineState& state;
     const Settings& settings;
+    Clock clock;
 
     RunOutput operator()(const cli::Status&) const { return printed(status_banner_text()); }
     RunOutput operator()(const cli::Waf& waf) const {
@@ -53,16 +54,17 @@ RunOutput dispatch(const cli::CliCommand& command, EngineState& state, const Set
     }
     RunOutput operator()(const cli::Minify& minify) const { return printed(minify_report(minify_html(minify.html))); }
     RunOutput operator()(const cli::Demo&) const {
-      DemoTranscript transcript = build_demo(state, ip_pepper(settings));
+      DemoTranscript transcript = build_demo(state, ip_pepper(settings), clock);
       const int status = transcript.failed_steps == 0 ? EXIT_STATUS_OK : EXIT_STATUS_FATAL;
       return printed(std::move(transcript.text), status);
     }
     RunOutput operator()(const cli::Mcp&) const { return printed(mcp_ready_text()); }
   };
-  return std::visit(Branch{state, settings}, command);
+  return std::visit(Branch{state, settings, clock}, command);
 }
 
-RunOutput run(std::string_view program, std::span<const std::string_view> words, const Settings& settings) {
+RunOutput run(std::string_view program, std::span<const std::string_view> words, const Settings& settings,
+              Clock clock) {
   cli::ParseOutcome outcome = cli::parse_arguments(words);
   if (const auto* help = std::get_if<cli::HelpRequest>(&outcome))
     return printed(cli::help_page(program, help->subcommand));
@@ -72,7 +74,7 @@ RunOutput run(std::string_view program, std::span<const std::string_view> words,
   const cli::Cli parsed = std::get<cli::Cli>(std::move(outcome));
   EngineState state;
   if (!parsed.command) return printed(greeting_text());
-  return dispatch(*parsed.command, state, settings);
+  return dispatch(*parsed.command, state, settings, clock);
 }
 
 }  // namespace
@@ -89,10 +91,10 @@ std::string fatal_message(std::string_view program, std::string_view message) {
   return line;
 }
 
-RunOutput run_main(std::span<const std::string_view> args, const Settings& settings) {
+RunOutput run_main(std::span<const std::string_view> args, const Settings& settings, Clock clock) {
   const std::string program = cli::display_program_name(args.empty() ? std::string_view{} : args[0]);
   try {
-    return run(program, args.empty() ? args : args.subspan(1), settings);
+    return run(program, args.empty() ? args : args.subspan(1), settings, clock);
   } catch (const std::bad_alloc&) {
     return stopped(fatal_message(program, "out of memory"), EXIT_STATUS_FATAL);
   } catch (const std::exception& error) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "settings.h"
+#include "talmaris/clock.h"
 #include "text_pieces.h"
 
 namespace talmaris {
@@ -39,8 +40,9 @@ JoinedOutput joined(const RunOutput& output);
 // engine. A fatal condition (an unusable pepper, a clock before 1970,
 // exhausted memory) gives status 1, its message on standard error and nothing
 // on standard output; only exhausted memory while that message is made can
-// escape, as std::bad_alloc.
-RunOutput run_main(std::span<const std::string_view> args, const Settings& settings);
+// escape, as std::bad_alloc. The demonstration reads the time from `clock`.
+RunOutput run_main(std::span<const std::string_view> args, const Settings& settings,
+                   Clock clock = system_clock_reading);
 
 // Returns the line that reports a fatal stop: "`program`: `message`".
 std::string fatal_message(std::string_view program, std::string_view message);

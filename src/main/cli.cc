@@ -60,6 +60,13 @@ constexpr OptionDefinition option(std::string_view long_name, char short_name, s
   };
 }
 
+// Returns the definition of the subcommand that parses into `Alternative`.
+template <typename Alternative>
+constexpr SubcommandDefinition subcommand(std::string_view name, std::string_view about,
+                                          std::span<const OptionDefinition> options) {
+  return {name, about, options, alternative_index<Alternative>()};
+}
+
 constexpr OptionDefinition WAF_OPTIONS[] = {
     option<&Waf::payload>("payload", 'p', "PAYLOAD", "SELECT * FROM users WHERE '1'='1'"),
     option<&Waf::user_agent>("user-agent", 'u', "USER_AGENT", "Mozilla/5.0"),
@@ -81,19 +88,31 @@ constexpr OptionDefinition MINIFY_OPTIONS[] = {
 };
 
 constexpr SubcommandDefinition SUBCOMMANDS[] = {
-    {"status", "Display live edge telemetry, eBPF packet drop count, and active WAF rules", {}},
-    {"waf", "Inspect HTTP request payload with Neural L7/L8 Prompt-Injection WAF", WAF_OPTIONS},
-    {"quarantine", "Intercept and quarantine unauthorized AI bot / LLM scraper with HTTP 402 Paywall",
-     QUARANTINE_OPTIONS},
-    {"ebpf", "Display kernel-level eBPF line-rate 100Gbps SYN-flood packet drop metrics", {}},
-    {"websocket", "Query million-connection WebSocket push switch telemetry", {}},
-    {"splice", "Test Linux kernel zero-copy TCP splice transfer latency", SPLICE_OPTIONS},
-    {"stream", "Generate on-the-fly HLS m3u8 playlist track for video streaming", STREAM_OPTIONS},
-    {"minify", "Minify HTML and inline critical assets on the fly", MINIFY_OPTIONS},
-    {"demo", "Run comprehensive human-verifiable demonstration across all 10 edge defense sub-engines", {}},
-    {"mcp", "Launch Stdio JSON-RPC 2.0 AI MCP Bridge", {}},
+    subcommand<Status>("status", "Display live edge telemetry, eBPF packet drop count, and active WAF rules", {}),
+    subcommand<Waf>("waf", "Inspect HTTP request payload with Neural L7/L8 Prompt-Injection WAF", WAF_OPTIONS),
+    subcommand<Quarantine>("quarantine",
+                           "Intercept and quarantine unauthorized AI bot / LLM scraper with HTTP 402 Paywall",
+                           QUARANTINE_OPTIONS),
+    subcommand<Ebpf>("ebpf", "Display kernel-level eBPF line-rate 100Gbps SYN-flood packet drop metrics", {}),
+    subcommand<Websocket>("websocket", "Query million-connection WebSocket push switch telemetry", {}),
+    subcommand<Splice>("splice", "Test Linux kernel zero-copy TCP splice transfer latency", SPLICE_OPTIONS),
+    subcommand<Stream>("stream", "Generate on-the-fly HLS m3u8 playlist track for video streaming", STREAM_OPTIONS),
+    subcommand<Minify>("minify", "Minify HTML and inline critical assets on the fly", MINIFY_OPTIONS),
+    subcommand<Demo>("demo", "Run comprehensive human-verifiable demonstration across all 10 edge defense sub-engines",
+                     {}),
+    subcommand<Mcp>("mcp", "Launch Stdio JSON-RPC 2.0 AI MCP Bridge", {}),
 };
 static_assert(std::size(SUBCOMMANDS) == std::variant_size_v<CliCommand>);
+
+// Each row stands at the index of the alternative it names, so that the
+// variant's index is the subcommand's: rows in another order do not build.
+constexpr bool rows_follow_variant() {
+  for (std::size_t i = 0; i < std::size(SUBCOMMANDS); ++i) {
+    if (SUBCOMMANDS[i].alternative != i) return false;
+  }
+  return true;
+}
+static_assert(rows_follow_variant(), "the subcommand rows stand in another order than CliCommand's alternatives");
 
 // The parser keeps the words given for a subcommand's options in a fixed
 // array of this size.
@@ -102,11 +121,11 @@ constexpr std::size_t MAX_OPTIONS = 2;
 // Every row fills a field of its own subcommand's alternative, and no
 // subcommand has more options than the parser holds.
 constexpr bool table_is_sound() {
-  for (std::size_t i = 0; i < std::size(SUBCOMMANDS); ++i) {
-    const std::span<const OptionDefinition> options = SUBCOMMANDS[i].options;
+  for (const SubcommandDefinition& definition : SUBCOMMANDS) {
+    const std::span<const OptionDefinition> options = definition.options;
     if (options.size() > MAX_OPTIONS) return false;
     for (std::size_t j = 0; j < options.size(); ++j) {
-      if (options[j].alternative != i) return false;
+      if (options[j].alternative != definition.alternative) return false;
       for (std::size_t k = 0; k < j; ++k) {
         if (options[k].long_name == options[j].long_name || options[k].short_name == options[j].short_name) {
           return false;
@@ -263,8 +282,8 @@ ParseOutcome parse_subcommand(std::size_t index, std::span<const std::string_vie
     given[*found] = value;
   }
   Cli cli;
-  CliCommand& command =
-      cli.command.emplace(alternative_at(index, std::make_index_sequence<std::variant_size_v<CliCommand>>()));
+  CliCommand& command = cli.command.emplace(
+      alternative_at(definition.alternative, std::make_index_sequence<std::variant_size_v<CliCommand>>()));
   for (std::size_t j = 0; j < definition.options.size(); ++j) {
     const OptionDefinition& option = definition.options[j];
     const std::string_view text = given[j].value_or(option.default_value);

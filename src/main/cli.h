@@ -90,6 +90,7 @@ struct SubcommandDefinition {
   std::string_view name;
   std::string_view about;
   std::span<const OptionDefinition> options;
+  std::size_t alternative;  // the CliCommand index the subcommand parses into
 };
 
 inline constexpr std::string_view PROGRAM_NAME = "talmaris-vexholt";

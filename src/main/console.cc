@@ -20,7 +20,7 @@ std::mutex& output_lock() {
 
 void print_all(std::span<const std::string_view> texts) {
   const std::lock_guard<std::mutex> hold(output_lock());
-  if (const std::optional<std::string> error = write_standard_stream(StandardStream::kOutput, texts)) {
+  if (const std::optional<std::string> error = write_standard_stream(StandardStream::STANDARD_OUTPUT, texts)) {
     throw OutputError("cannot write to standard output: " + *error);
   }
 }
@@ -41,6 +41,6 @@ void print(const TextPieces& text) {
   print_all(views);
 }
 
-void print_error(std::string_view text) { write_standard_stream(StandardStream::kError, {&text, 1}); }
+void print_error(std::string_view text) { write_standard_stream(StandardStream::STANDARD_ERROR, {&text, 1}); }
 
 }  // namespace talmaris

@@ -9,7 +9,7 @@
 
 namespace talmaris {
 
-enum class StandardStream { kOutput, kError };
+enum class StandardStream { STANDARD_OUTPUT, STANDARD_ERROR };
 
 // Writes all of `texts`, one after the other, to `stream`, resuming after
 // partial writes and waiting for a slow reader. Returns nothing when the texts

@@ -1,4 +1,4 @@
-// The console on Linux: the descriptors 1 and 2.
+// The console on POSIX systems: the descriptors 1 and 2.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -82,18 +82,20 @@ void open_if_closed(int fd) {
 
 }  // namespace
 
-// Ignores SIGPIPE, so that a closed pipe is reported as a write error instead
-// of killing the process silently, and puts /dev/null on a closed standard
-// output or error, so that output to it is discarded and no descriptor opened
-// later can take its number.
+// Ignores SIGPIPE and SIGXFSZ, so that a closed pipe or a file grown to the
+// size limit is reported as a write error instead of killing the process
+// silently, and puts /dev/null on a closed standard output or error, so that
+// output to it is discarded and no descriptor opened later can take its
+// number.
 void prepare_standard_streams() {
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
   open_if_closed(STDOUT_FILENO);
   open_if_closed(STDERR_FILENO);
 }
 
 std::optional<std::string> write_standard_stream(StandardStream stream, std::span<const std::string_view> texts) {
-  const int error = write_all(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO, texts);
+  const int error = write_all(stream == StandardStream::STANDARD_OUTPUT ? STDOUT_FILENO : STDERR_FILENO, texts);
   if (error == 0) return std::nullopt;
   return std::string(std::strerror(error));
 }

@@ -64,7 +64,7 @@ void prepare_standard_streams() {}
 // Writes the texts one after the other: Windows has no gathering write for
 // a pipe, file or console. The caller's lock keeps them together.
 std::optional<std::string> write_standard_stream(StandardStream stream, std::span<const std::string_view> texts) {
-  const HANDLE handle = GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  const HANDLE handle = GetStdHandle(stream == StandardStream::STANDARD_OUTPUT ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return std::nullopt;
   DWORD mode = 0;
   const bool console = GetConsoleMode(handle, &mode);

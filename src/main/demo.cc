@@ -57,7 +57,7 @@ void waf_step(Transcript& t) {
   t.step(1, "QM3", "Prompt-Injection Aware Neural L7/L8 Web WAF");
   const WafVerdict verdict = NeuralWaf::inspect(DEMO_PAYLOAD, "Mozilla/5.0");
   const bool held = verdict.blocked && verdict.prompt_injection && verdict.classification == PROMPT_INJECTION_LABEL &&
-                    verdict.latency_us == 140;
+                    verdict.latency_us == LATENCY_US;
   std::string& out = t.text();
   out += t.verdict(held);
   out += "Attack '";
@@ -75,10 +75,12 @@ void quarantine_step(Transcript& t, EngineState& state) {
   t.step(2, "QM2", "Autonomous AI Bot & LLM Scraper Quarantiner with HTTP 402 Paywall");
   const BotVerdict verdict = BotQuarantine::intercept(state, DEMO_BOT_USER_AGENT, DEMO_BOT_IP);
   const auto recorded = state.quarantine_table.find(DEMO_BOT_IP);
-  const bool held =
-      verdict.quarantined && verdict.toll_rate == TOLL_RATE && verdict.ja4_fingerprint.starts_with("t13d") &&
-      is_lower_hex(std::string_view(verdict.ja4_fingerprint).substr(4), 10) &&
-      recorded != state.quarantine_table.end() && recorded->second.ja4_fingerprint == verdict.ja4_fingerprint;
+  const bool held = verdict.quarantined && verdict.toll_rate == TOLL_RATE &&
+                    verdict.ja4_fingerprint.starts_with(FINGERPRINT_PREFIX) &&
+                    is_lower_hex(std::string_view(verdict.ja4_fingerprint).substr(FINGERPRINT_PREFIX.size()),
+                                 FINGERPRINT_HEX_DIGITS) &&
+                    recorded != state.quarantine_table.end() &&
+                    recorded->second.ja4_fingerprint == verdict.ja4_fingerprint;
   std::string& out = t.text();
   out += t.verdict(held);
   out += "AI Bot intercepted! JA4: ";
@@ -111,8 +113,9 @@ void shield_step(Transcript& t, const EngineState& state) {
 void push_switch_step(Transcript& t, const EngineState& state) {
   t.step(4, "QM9", "Million-Connection Epoll/IOCP WebSocket Push Switch");
   const PushSwitchStats stats = push_switch_stats(state);
-  const bool held = stats.active_connections == INITIAL_ACTIVE_CONNECTIONS && stats.ram_footprint_mb == 3840.0 &&
-                    stats.p99_dispatch_latency_ms == 1.15;
+  const bool held = stats.active_connections == INITIAL_ACTIVE_CONNECTIONS &&
+                    stats.ram_footprint_mb == RAM_FOOTPRINT_MB &&
+                    stats.p99_dispatch_latency_ms == P99_DISPATCH_LATENCY_MS;
   std::string& out = t.text();
   out += t.verdict(held);
   out += "Active Connections: ";
@@ -127,7 +130,7 @@ void push_switch_step(Transcript& t, const EngineState& state) {
 void splice_step(Transcript& t) {
   t.step(5, "QM6", "Zero-Copy Linux Kernel TCP Splice Reverse Proxy");
   const SpliceTransfer transfer = splice_transfer(DEMO_SPLICE_BYTES);
-  const bool held = transfer.bytes_transferred == DEMO_SPLICE_BYTES && transfer.elapsed_us == 45;
+  const bool held = transfer.bytes_transferred == DEMO_SPLICE_BYTES && transfer.elapsed_us == SPLICE_ELAPSED_US;
   std::string& out = t.text();
   out += t.verdict(held);
   out += "Transferred ";
@@ -137,14 +140,14 @@ void splice_step(Transcript& t) {
   out += " microseconds via kernel zero-copy bypass.\n\n";
 }
 
-void access_log_step(Transcript& t, EngineState& state, std::string_view pepper) {
+void access_log_step(Transcript& t, EngineState& state, std::string_view pepper, Clock clock) {
   t.step(6, "QM12", "Zero-Leak DPDP / GDPR Anonymized Access Log Vault");
   const std::size_t logged_before = state.access_log.size();
   const AccessLogEntry entry =
-      log_access(state, DEMO_CLIENT_IP, "POST", "/checkout/pay", 200, 1.4, pepper, system_utc_now());
-  const bool held = is_lower_hex(entry.ip_hash, 16) && is_lower_hex(entry.merkle_hash, 64) &&
-                    state.access_log.size() == logged_before + 1 &&
-                    state.access_log.back().merkle_hash == entry.merkle_hash;
+      log_access(state, DEMO_CLIENT_IP, "POST", "/checkout/pay", 200, 1.4, pepper, utc_now(clock));
+  const bool held =
+      is_lower_hex(entry.ip_hash, IP_HASH_DIGITS) && is_lower_hex(entry.merkle_hash, MERKLE_HASH_DIGITS) &&
+      state.access_log.size() == logged_before + 1 && state.access_log.back().merkle_hash == entry.merkle_hash;
   std::string& out = t.text();
   out += t.verdict(held);
   out += "Raw IP pseudonymized to: ";
@@ -154,10 +157,10 @@ void access_log_step(Transcript& t, EngineState& state, std::string_view pepper)
   out += ")\n\n";
 }
 
-void micro_cache_step(Transcript& t, EngineState& state) {
+void micro_cache_step(Transcript& t, EngineState& state, Clock clock) {
   t.step(7, "QM4", "Dynamic Stale-While-Revalidate Micro-Cache for PHP/Node");
-  const CacheEvaluation evaluation =
-      state.micro_cache.evaluate(DEMO_CACHE_PATH, [] { return std::string(DEMO_ORIGIN_PAYLOAD); });
+  const CacheEvaluation evaluation = state.micro_cache.evaluate(
+      DEMO_CACHE_PATH, [] { return std::string(DEMO_ORIGIN_PAYLOAD); }, clock);
   const CacheEntry* cached = state.micro_cache.find(DEMO_CACHE_PATH);
   const bool held = !evaluation.hit && evaluation.payload == DEMO_ORIGIN_PAYLOAD && cached != nullptr &&
                     cached->payload == DEMO_ORIGIN_PAYLOAD;
@@ -186,8 +189,9 @@ void segmenter_step(Transcript& t, EngineState& state) {
 void certificate_step(Transcript& t) {
   t.step(9, "QM7", "Autonomous ACME / Let's Encrypt TLS Vault");
   const std::string identifier = provision_certificate(DEMO_HOST);
-  const bool held = identifier.starts_with(CERTIFICATE_PREFIX) &&
-                    is_lower_hex(std::string_view(identifier).substr(CERTIFICATE_PREFIX.size()), 20);
+  const bool held =
+      identifier.starts_with(CERTIFICATE_PREFIX) &&
+      is_lower_hex(std::string_view(identifier).substr(CERTIFICATE_PREFIX.size()), CERTIFICATE_HEX_DIGITS);
   std::string& out = t.text();
   out += t.verdict(held);
   out += "Auto-provisioned Elliptic Curve certificate: ";
@@ -213,7 +217,7 @@ void minifier_step(Transcript& t) {
 
 }  // namespace
 
-DemoTranscript build_demo(EngineState& state, std::string_view pepper) {
+DemoTranscript build_demo(EngineState& state, std::string_view pepper, Clock clock) {
   Transcript t;
   t.line("");
   t.line(SEPARATOR);
@@ -226,8 +230,8 @@ DemoTranscript build_demo(EngineState& state, std::string_view pepper) {
   shield_step(t, state);
   push_switch_step(t, state);
   splice_step(t);
-  access_log_step(t, state, pepper);
-  micro_cache_step(t, state);
+  access_log_step(t, state, pepper, clock);
+  micro_cache_step(t, state, clock);
   segmenter_step(t, state);
   certificate_step(t);
   minifier_step(t);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "talmaris/clock.h"
 #include "talmaris/engine_state.h"
 #include "talmaris/stream_segmenter.h"
 
@@ -34,8 +35,9 @@ struct DemoTranscript {
 // Runs the ten steps in order on `state`, checking each result against what
 // that step must produce, and returns the transcript. A step that does not
 // hold is marked "[FAILED]" and counted. The access-log step pseudonymises
-// with `pepper`. Throws what the engines throw (a clock before 1970), in
-// which case nothing is returned.
-DemoTranscript build_demo(EngineState& state, std::string_view pepper);
+// with `pepper`; the access-log and micro-cache steps read `clock`. Throws
+// what the engines throw (a clock before 1970), in which case nothing is
+// returned.
+DemoTranscript build_demo(EngineState& state, std::string_view pepper, Clock clock = system_clock_reading);
 
 }  // namespace talmaris

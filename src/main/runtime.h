@@ -1,8 +1,6 @@
 // The asynchronous runtime the main routine runs on.
 #pragma once
 
-#include <pthread.h>
-
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
@@ -11,6 +9,7 @@
 #include <cstddef>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,10 +33,6 @@ class RuntimeError : public std::system_error {
 // stops them (tasks not yet begun are dropped) and waits for them to end.
 class Runtime {
  public:
-  // Each worker's stack, instead of the process default of several
-  // megabytes.
-  static constexpr std::size_t WORKER_STACK_BYTES = std::size_t{256} * 1024;
-
   // Builds the io_context for `workers` threads (at least 1); starts none.
   explicit Runtime(unsigned workers);
   ~Runtime();
@@ -61,7 +56,6 @@ class Runtime {
   }
 
  private:
-  static void* work(void* runtime);
   void start_workers();
   void shut_down();
 
@@ -70,7 +64,7 @@ class Runtime {
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   std::mutex start_lock_;
   std::atomic<bool> started_{false};
-  std::vector<pthread_t> workers_;
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace talmaris

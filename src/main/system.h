@@ -1,5 +1,5 @@
 // Process services the start-up takes from the platform; each platform
-// defines them in its own file (system_posix.cc, system_windows.cc).
+// defines them in its own file (system_linux.cc, system_windows.cc).
 #pragma once
 
 namespace talmaris {

@@ -155,7 +155,19 @@ class ScratchFile {
   std::wstring path_;
 };
 
+// Returns all that the file at `path` holds.
+std::string read_whole_file(const std::wstring& path) {
+  const Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.get() == nullptr) fail("CreateFileW");
+  std::string text;
+  drain(file.get(), text);
+  return text;
+}
+
 }  // namespace
+
+bool can_limit_file_size() { return false; }
 
 bool can_pass_arguments(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
@@ -175,10 +187,12 @@ RunResult run_command_line(const std::string& binary, const std::wstring& line, 
   Pipe out = make_pipe(1);
   Pipe err = make_pipe(1);
   Handle null_input;
-  if (!options.keep_stdin_open) null_input = open_inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  if (options.stdin_mode == Stdin::NULL_DEVICE) null_input = open_inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  if (options.file_size_limit) throw std::invalid_argument("Windows has no limit on the size of a process's files");
 
   std::optional<ScratchFile> scratch;
   Handle read_only;
+  Handle file_output;
   HANDLE child_out = out.write.get();
   switch (options.stdout_mode) {
     case Stdout::PIPE: break;
@@ -190,14 +204,19 @@ RunResult run_command_line(const std::string& binary, const std::wstring& line, 
       break;
     case Stdout::BROKEN_PIPE: out.read.reset(); break;  // the reader is gone before the run
     case Stdout::DEV_FULL: throw std::invalid_argument("Windows has no device that is always full");
+    case Stdout::REGULAR_FILE:
+      scratch.emplace();
+      file_output = open_inheritable(scratch->path().c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+      child_out = file_output.get();
+      break;
   }
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = options.keep_stdin_open ? in.read.get() : null_input.get();
+  startup.hStdInput = options.stdin_mode == Stdin::OPEN_PIPE ? in.read.get() : null_input.get();
   startup.hStdOutput = child_out;
-  startup.hStdError = err.write.get();
+  startup.hStdError = options.stderr_closed ? nullptr : err.write.get();
 
   std::wstring mutable_line = line;
   std::wstring block = environment_block(options.pepper, environment);
@@ -215,6 +234,7 @@ RunResult run_command_line(const std::string& binary, const std::wstring& line, 
   in.read.reset();
   null_input.reset();
   read_only.reset();
+  file_output.reset();
 
   RunResult result;
   std::thread out_reader;
@@ -227,6 +247,7 @@ RunResult run_command_line(const std::string& binary, const std::wstring& line, 
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   result.status = static_cast<int>(code);
+  if (options.stdout_mode == Stdout::REGULAR_FILE) result.out = read_whole_file(scratch->path());
   return result;
 }
 

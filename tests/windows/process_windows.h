@@ -1,12 +1,11 @@
 // Runs the built program on Windows with a command line given as the system
-// takes it, for what process.h's arguments cannot say.
+// takes it, for what child_process.h's arguments cannot say.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// The tests' own process.h, not the C library's header of that name.
-#include "../process.h"
+#include "../child_process.h"
 
 namespace talmaris::testing {
 

@@ -1,7 +1,7 @@
 // End to end, what only the Windows program has: a UTF-16 command line (an
 // unpaired surrogate in it), the program's name as Windows gives it, failed
 // writes with the system's own messages, a pepper outside the ANSI code page,
-// and the system's icu.dll, loaded only for non-ASCII text.
+// and lower-casing that needs no DLL of the system's.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -116,74 +116,14 @@ TEST(Pepper, CharactersOutsideTheAnsiCodePageReachTheVaultAsUtf8) {
   EXPECT_EQ(result.out, run_main(args, Settings{pepper}).standard_output.joined());
 }
 
-// --- Lower-casing through the system's icu.dll --------------------------------
+// --- Lower-casing, with no Unicode library -------------------------------------
 
-TEST(IcuDll, LowerCasesNonAsciiTextForTheFilter) {
+TEST(LowerCasing, KelvinSignIsTheLetterKForTheFilter) {
   // KELVIN SIGN lower-cases to "k": the user agent is a scanner's.
   const RunResult result = run({"waf", "-u", "NI\xe2\x84\xaaTO/2.1"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_NE(result.out.find("  Attack Classification   : Malicious Scanner Agent\n"), std::string::npos) << result.out;
-}
-
-// Returns whether this process runs under wine, whose per-program settings
-// stand in for a system without icu.dll.
-bool under_wine() {
-  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
-// A copy of the program under a name of its own, for which wine's settings
-// disable icu.dll, as on a Windows older than 1903. Removed, with the
-// settings, when the object goes.
-class ProgramWithoutIcu {
- public:
-  ProgramWithoutIcu() {
-    wchar_t directory[MAX_PATH + 1];
-    if (GetTempPathW(MAX_PATH + 1, directory) == 0) throw std::runtime_error("GetTempPathW");
-    path_ = std::wstring(directory) + NAME;
-    if (!CopyFileW(wide_from_utf8(BINARY).c_str(), path_.c_str(), FALSE)) throw std::runtime_error("CopyFileW");
-    const wchar_t disabled[] = L"disabled";
-    if (RegSetKeyValueW(HKEY_CURRENT_USER, (SETTINGS + L"\\DllOverrides").c_str(), L"icu", REG_SZ, disabled,
-                        sizeof disabled) != ERROR_SUCCESS) {
-      throw std::runtime_error("RegSetKeyValueW");
-    }
-  }
-  ~ProgramWithoutIcu() {
-    RegDeleteTreeW(HKEY_CURRENT_USER, SETTINGS.c_str());
-    DeleteFileW(path_.c_str());
-  }
-  ProgramWithoutIcu(const ProgramWithoutIcu&) = delete;
-  ProgramWithoutIcu& operator=(const ProgramWithoutIcu&) = delete;
-
-  RunResult run(const std::wstring& args) const {
-    return run_command_line(utf8_from_wide(path_), L"talmaris-vexholt " + args, {});
-  }
-
- private:
-  static constexpr const wchar_t* NAME = L"talmaris-vexholt-without-icu.exe";
-  inline static const std::wstring SETTINGS = std::wstring(L"Software\\Wine\\AppDefaults\\") + NAME;
-
-  std::wstring path_;
-};
-
-TEST(IcuDll, WithoutItOnlyNonAsciiLowerCasingStops) {
-  if (!under_wine()) GTEST_SKIP() << "needs wine's settings to hide the system's icu.dll";
-  const ProgramWithoutIcu program;
-  const RunResult ascii = program.run(L"waf -u NIKTO/2.1");
-  EXPECT_EQ(ascii.status, 0);
-  EXPECT_NE(ascii.out.find("  Attack Classification   : Malicious Scanner Agent\n"), std::string::npos);
-  // Non-ASCII text that needs no lower-casing passes too.
-  const RunResult echoed = program.run(L"stream -i \u00fc");
-  EXPECT_EQ(echoed.status, 0);
-  EXPECT_EQ(echoed.err, "");
-
-  const RunResult needed = program.run(L"waf -u NI\u212aTO/2.1");
-  EXPECT_EQ(needed.status, 1);
-  EXPECT_EQ(needed.out, "");
-  EXPECT_EQ(needed.err,
-            "talmaris-vexholt: cannot lower-case non-ASCII text: it needs the system's icu.dll (Windows 10 version "
-            "1903 or later), which this system lacks\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The peppered access-log vault.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +27,11 @@ struct AccessLogEntry {
   double response_ms = 0.0;
   std::uint16_t status_code = 0;
 };
+
+// The hex digits of an entry's `ip_hash`, and of its `merkle_hash` (a whole
+// SHA-256).
+inline constexpr std::size_t IP_HASH_DIGITS = 16;
+inline constexpr std::size_t MERKLE_HASH_DIGITS = 64;
 
 // The pepper for a program to use when its operator has set none. Operators
 // should set their own.

@@ -1,6 +1,7 @@
 // The AI-crawler gate.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ struct BotVerdict {
 };
 
 inline constexpr double TOLL_RATE = 0.1;
+// A fingerprint's prefix, and the count of hex digits that follow it.
+inline constexpr std::string_view FINGERPRINT_PREFIX = "t13d";
+inline constexpr std::size_t FINGERPRINT_HEX_DIGITS = 10;
 
 struct BotQuarantine {
   // Judges a client from its user agent and IP text (neither is validated;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "talmaris/clock.h"
 #include "talmaris/string_map.h"
 
 namespace talmaris {
@@ -35,9 +36,9 @@ class MicroCache {
   // and returned as a miss. `origin` is called only on a miss.
   CacheEvaluation evaluate(std::string_view path, const Origin& origin, std::uint64_t now);
 
-  // The same, reading the system clock once (ClockBeforeEpoch if it reads a
-  // time before 1970).
-  CacheEvaluation evaluate(std::string_view path, const Origin& origin);
+  // The same, reading `clock` once, before anything else (ClockBeforeEpoch
+  // if it reads a time before 1970).
+  CacheEvaluation evaluate(std::string_view path, const Origin& origin, Clock clock);
 
   // Returns the entry for `path`, fresh or not, or nullptr.
   const CacheEntry* find(std::string_view path) const;

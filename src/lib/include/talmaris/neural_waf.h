@@ -10,7 +10,7 @@ namespace talmaris {
 // The verdict on one request. `classification` is one of the six labels
 // below; `threat_score` is that class's fixed score; `blocked` is
 // NeuralWaf::blocks(threat_score); `prompt_injection` is true for the
-// prompt-injection class only; `latency_us` is the fixed figure 140.
+// prompt-injection class only; `latency_us` is LATENCY_US.
 struct WafVerdict {
   std::string classification;
   double threat_score = 0.0;
@@ -21,6 +21,9 @@ struct WafVerdict {
 
 inline constexpr double BLOCK_THRESHOLD = 0.70;
 
+// The latency every verdict reports, in microseconds.
+inline constexpr std::uint64_t LATENCY_US = 140;
+
 inline constexpr std::string_view PROMPT_INJECTION_LABEL = "Neural Indirect Prompt Injection";
 inline constexpr std::string_view SCANNER_AGENT_LABEL = "Malicious Scanner Agent";
 inline constexpr std::string_view PATH_TRAVERSAL_LABEL = "Path Traversal Attack";
@@ -30,11 +33,12 @@ inline constexpr std::string_view CLEAN_TRAFFIC_LABEL = "Clean Traffic";
 
 struct NeuralWaf {
   // Judges a request from its payload and user agent, both taken exactly as
-  // received (valid UTF-8, possibly empty). The first family that matches
+  // received (any bytes, possibly empty). The first family that matches
   // decides, in this order: prompt-injection phrases in the payload, scanner
   // tokens in the user agent, then path-traversal, SQL-injection and
   // cross-site-scripting signatures in the payload. Matching is substring
-  // containment after Unicode lower-casing. Pure: no state, no clock.
+  // containment after Unicode lower-casing; a byte that is not part of
+  // well-formed UTF-8 is kept as it is. Pure: no state, no clock.
   static WafVerdict inspect(std::string_view payload, std::string_view user_agent);
 
   // Returns true when a verdict with `threat_score` blocks the request: at

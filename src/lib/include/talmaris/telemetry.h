@@ -30,12 +30,20 @@ struct SpliceTransfer {
 
 inline constexpr std::uint64_t INITIAL_ACTIVE_CONNECTIONS = 1000000;
 
+// The push switch's fixed figures.
+inline constexpr std::uint64_t TOTAL_BROADCASTS = 24800120;
+inline constexpr double RAM_FOOTPRINT_MB = 3840.0;
+inline constexpr double P99_DISPATCH_LATENCY_MS = 1.15;
+
+// The time every splice reports, in microseconds, whatever its size.
+inline constexpr std::uint64_t SPLICE_ELAPSED_US = 45;
+
 // Returns the push switch's figures: the state's connection count and the
-// switch's fixed figures. Reads the state only.
+// fixed figures above. Reads the state only.
 PushSwitchStats push_switch_stats(const EngineState& state);
 
-// Returns a splice of `bytes` bytes; the elapsed time is the fixed figure 45
-// whatever the count.
+// Returns a splice of `bytes` bytes, which took SPLICE_ELAPSED_US whatever
+// the count.
 SpliceTransfer splice_transfer(std::uint64_t bytes);
 
 }  // namespace talmaris

@@ -2,6 +2,7 @@
 // platform starts it its own way (process_posix.cc, windows/process_windows.cc).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,14 +12,23 @@ namespace talmaris::testing {
 
 // Where the child's standard output goes: a pipe read to its end; none at
 // all; a handle open for reading only, which every write fails on; a device
-// that is always full (Linux only); a pipe whose reader is gone.
-enum class Stdout { PIPE, CLOSED, READ_ONLY, DEV_FULL, BROKEN_PIPE };
+// that is always full (Linux only); a pipe whose reader is gone; a new
+// regular file, read back when the run ends.
+enum class Stdout { PIPE, CLOSED, READ_ONLY, DEV_FULL, BROKEN_PIPE, REGULAR_FILE };
+
+// Where the child's standard input comes from: the null device; a pipe that
+// nobody writes to; none at all.
+enum class Stdin { NULL_DEVICE, OPEN_PIPE, CLOSED };
 
 struct RunOptions {
   Stdout stdout_mode = Stdout::PIPE;
   std::optional<std::string> pepper{};  // TALMARIS_IP_PEPPER; unset when absent
-  bool keep_stdin_open = false;         // a pipe nobody writes to, instead of /dev/null
-  std::optional<std::string> argv0{};   // the name the program is run under; the binary's path when absent
+  Stdin stdin_mode = Stdin::NULL_DEVICE;
+  bool stderr_closed = false;          // started without standard error; `err` stays empty
+  std::optional<std::string> argv0{};  // the name the program is run under; the binary's path when absent
+  // The size in bytes beyond which the child may not grow a file, where the
+  // platform has such a limit (can_limit_file_size); none when absent.
+  std::optional<std::uint64_t> file_size_limit{};
 };
 
 // Returns the path of `name` found on PATH, or nothing (Linux only).
@@ -37,7 +47,7 @@ inline RunOptions with_pepper(std::string pepper) {
 }
 inline RunOptions with_stdin_open() {
   RunOptions options;
-  options.keep_stdin_open = true;
+  options.stdin_mode = Stdin::OPEN_PIPE;
   return options;
 }
 
@@ -51,6 +61,10 @@ struct RunResult {
 // passes any bytes up to its length limit, Windows only Unicode text, and a
 // command line of at most 32767 UTF-16 units in all.
 bool can_pass_arguments(const std::vector<std::string>& args);
+
+// Returns whether the platform limits the size of the files a process may
+// write (Linux: RLIMIT_FSIZE; Windows has no such limit).
+bool can_limit_file_size();
 
 // Runs `binary` with `args` (and the program's name first), as `options` say,
 // and returns what it wrote and its exit status.

@@ -1,7 +1,8 @@
 // An empty ICU common-data package, linked in place of ICU's 30 MB data
-// library. This program uses ICU only for case mapping, whose tables are
-// compiled into the ICU common library itself, so no data item is ever looked
-// up. The layout is ICU's pointer table-of-contents format with no entries.
+// library into the statically linked tests. They use ICU only for case
+// mapping, whose tables are compiled into the ICU common library itself, so
+// no data item is ever looked up. The layout is ICU's pointer
+// table-of-contents format with no entries.
 #include <unicode/udata.h>
 #include <unicode/utypes.h>
 

@@ -1,0 +1,5 @@
+# Read by cpack before it packs (CPACK_PROJECT_CONFIG_FILE): every time stamp
+# in the packages is the build's SOURCE_DATE_EPOCH, fixed when the build was
+# configured, and zip entries' local times are UTC's.
+set(ENV{SOURCE_DATE_EPOCH} ${CPACK_TALMARIS_SOURCE_DATE_EPOCH})
+set(ENV{TZ} UTC)

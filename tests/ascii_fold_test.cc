@@ -1,0 +1,99 @@
+// The fold the engines' searches see, held against ICU's full lower-casing.
+#include "internal/ascii_fold.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "icu_lower_case.h"
+
+namespace talmaris {
+namespace {
+
+using icu_reference::icu_lower_case;
+using icu_reference::mark_non_ascii;
+
+struct FoldCase {
+  const char* name;
+  std::string text;
+  std::string folded;
+};
+
+void PrintTo(const FoldCase& c, std::ostream* os) { *os << c.name; }
+
+class FoldForAsciiSearch : public ::testing::TestWithParam<FoldCase> {};
+
+TEST_P(FoldForAsciiSearch, FoldsAsciiLettersAndTheTwoCharactersThatLowerCaseToThem) {
+  EXPECT_EQ(fold_for_ascii_search(GetParam().text), GetParam().folded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FoldForAsciiSearch,
+    ::testing::Values(FoldCase{"Empty", "", ""},
+                      FoldCase{"Ascii", "Mozilla/5.0 (X11) UNION Select 'OR' @AZ[`az{",
+                               "mozilla/5.0 (x11) union select 'or' @az[`az{"},
+                      // KELVIN SIGN becomes the ASCII letter k.
+                      FoldCase{"KelvinSign", "NI\xE2\x84\xAATO", "nikto"},
+                      // CAPITAL I WITH DOT ABOVE becomes "i" and COMBINING DOT ABOVE, which
+                      // breaks the word.
+                      FoldCase{"CapitalIWithDotAbove", "UN\xC4\xB0ON", "uni\xCC\x87on"},
+                      // Other non-ASCII characters, cased or not, stay as they are.
+                      FoldCase{"OtherCharactersUnchanged", "\xCE\xA3\xC3\x9C\xE2\x84\xAB\xE4\xB8\xAD",
+                               "\xCE\xA3\xC3\x9C\xE2\x84\xAB\xE4\xB8\xAD"},
+                      // Ill-formed bytes pass through; a broken sequence before a lead byte
+                      // does not swallow the character that lead byte begins.
+                      FoldCase{"IllFormedBytesPassThrough",
+                               "A\xFF"
+                               "B\xC3",
+                               "a\xFF"
+                               "b\xC3"},
+                      FoldCase{"BrokenSequenceBeforeTheLetters", "\xE2\xE2\x84\xAA\xC4\xC4\xB0\x84\xAA",
+                               "\xE2k\xC4i\xCC\x87\x84\xAA"}),
+    [](const ::testing::TestParamInfo<FoldCase>& info) { return std::string(info.param.name); });
+
+// Returns the UTF-8 encoding of `c`.
+std::string utf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// Why the searches need no Unicode library: once each run of non-ASCII bytes
+// is one marker, the fold and the full mapping are the same text, for every
+// character alone, between ASCII letters, and beside capital sigma (whose
+// form depends on its neighbours).
+TEST(FoldForAsciiSearch, AgreesWithFullLowerCasingOnEveryScalarValue) {
+  const std::string sigma = "\xCE\xA3";
+  std::vector<std::string> disagreements;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const std::string character = utf8(c);
+    for (const std::string& text : {character, "A" + character + "Z", "a" + character + "z", "A" + sigma + character,
+                                    "A" + character + sigma, "A" + character + sigma + "B", sigma + character + "B"}) {
+      if (mark_non_ascii(fold_for_ascii_search(text)) != mark_non_ascii(icu_lower_case(text)) &&
+          disagreements.size() < 10) {
+        disagreements.push_back(::testing::PrintToString(text));
+      }
+    }
+  }
+  EXPECT_TRUE(disagreements.empty()) << ::testing::PrintToString(disagreements);
+}
+
+}  // namespace
+}  // namespace talmaris
