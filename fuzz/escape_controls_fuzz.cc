@@ -55,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view first = input.substr(0, nul);
   const std::string_view second = nul == std::string_view::npos ? input : input.substr(nul + 1);
   EngineState state;
-  const std::string quarantine = quarantine_report(BotQuarantine::intercept(state, first, second), second);
+  const std::string quarantine = quarantine_report(BotQuarantine::intercept(state, first, second), second).joined();
   FUZZ_CHECK(report_is_clean(quarantine, 5), printable(quarantine));
-  const std::string stream = stream_report(segment_stream(state, first, 120));
+  const std::string stream = stream_report(segment_stream(state, first, 120)).joined();
   FUZZ_CHECK(report_is_clean(stream, 11), printable(stream));
   return 0;
 }

@@ -54,19 +54,20 @@ void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free
 
 namespace talmaris {
 
-void PrintTo(const RunOutput& output, std::ostream* os) {
+void PrintTo(const JoinedOutput& output, std::ostream* os) {
   *os << "status " << output.status << ", standard output " << ::testing::PrintToString(output.standard_output)
       << ", standard error " << ::testing::PrintToString(output.standard_error);
 }
 
 namespace {
 
-// Runs the main routine on `words` under the program's own name.
-RunOutput run(const std::vector<std::string>& words, const Settings& settings = {},
-              std::string_view program = "talmaris-vexholt") {
+// Runs the main routine on `words` under the program's own name; its output
+// joined, as it is printed.
+JoinedOutput run(const std::vector<std::string>& words, const Settings& settings = {},
+                 std::string_view program = "talmaris-vexholt") {
   std::vector<std::string_view> args{program};
   args.insert(args.end(), words.begin(), words.end());
-  return run_main(args, settings);
+  return joined(run_main(args, settings));
 }
 
 // Names a case by its command line in test listings: control bytes and
@@ -95,7 +96,7 @@ void PrintTo(const ReportCase& c, std::ostream* os) { *os << describe(c.args); }
 
 class Report : public ::testing::TestWithParam<ReportCase> {};
 
-TEST_P(Report, PrintsExactBytesOnStdoutOnly) { EXPECT_EQ(run(GetParam().args), (RunOutput{GetParam().out, "", 0})); }
+TEST_P(Report, PrintsExactBytesOnStdoutOnly) { EXPECT_EQ(run(GetParam().args), (JoinedOutput{GetParam().out, "", 0})); }
 
 const std::string PLAYLIST =
     "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:6\n#EXTINF:6.0,\nchunk_0.ts\n#EXTINF:6.0,\nchunk_1.ts\n"
@@ -227,8 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "[DYNAMIC HTML MINIFIER] 3 bytes -> 3 bytes (0.0% reduction)\nOutput:\na\rb\n"}));
 
 TEST(Demo, PrintsTheVerifiedTranscriptIdenticallyEveryRun) {
-  const RunOutput first = run({"demo"});
-  const RunOutput second = run({"demo"});
+  const JoinedOutput first = run({"demo"});
+  const JoinedOutput second = run({"demo"});
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(first.standard_error, "");
   EXPECT_EQ(first.standard_output, second.standard_output);
@@ -286,7 +287,7 @@ void PrintTo(const HelpCase& c, std::ostream* os) { *os << describe(c.args); }
 class Help : public ::testing::TestWithParam<HelpCase> {};
 
 TEST_P(Help, PrintsThePageOnStdoutWithStatusZero) {
-  const RunOutput result = run(GetParam().args);
+  const JoinedOutput result = run(GetParam().args);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.standard_error, "");
   const std::string& page = result.standard_output;
@@ -344,7 +345,7 @@ TEST(Help, ListsTheTenSubcommandsInOrderThenHelp) {
 
 TEST(Pepper, ChangesOnlyThePseudonymsAndIsNeverShown) {
   const Settings settings{"operator-secret"};
-  const RunOutput peppered = run({"demo"}, settings);
+  const JoinedOutput peppered = run({"demo"}, settings);
   EXPECT_EQ(peppered.status, 0);
   const std::string pseudonym = hex_lower(sha256({DEMO_CLIENT_IP, "operator-secret"})).substr(0, 16);
   EXPECT_NE(peppered.standard_output.find("Raw IP pseudonymized to: " + pseudonym + " "), std::string::npos);
@@ -354,11 +355,12 @@ TEST(Pepper, ChangesOnlyThePseudonymsAndIsNeverShown) {
 }
 
 TEST(Pepper, SetButEmptyIsAFatalStopBeforeAnyOutput) {
-  EXPECT_EQ(run({"demo"}, Settings{""}),
-            (RunOutput{"",
-                       "talmaris-vexholt: TALMARIS_IP_PEPPER is set but empty; set it to a secret pepper, or unset it "
-                       "to use the built-in default\n",
-                       1}));
+  EXPECT_EQ(
+      run({"demo"}, Settings{""}),
+      (JoinedOutput{"",
+                    "talmaris-vexholt: TALMARIS_IP_PEPPER is set but empty; set it to a secret pepper, or unset it "
+                    "to use the built-in default\n",
+                    1}));
 }
 
 class EmptyPepper : public ::testing::TestWithParam<std::vector<std::string>> {};
@@ -377,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, EmptyPepper,
 TEST(Pepper, VeryLongPepperIsUsedWholeAndNeverShown) {
   std::string pepper;
   for (std::size_t i = 0; i < std::size_t{100} * 1024; ++i) pepper += static_cast<char>('a' + i % 26);
-  const RunOutput result = run({"demo"}, Settings{pepper});
+  const JoinedOutput result = run({"demo"}, Settings{pepper});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.standard_error, "");
   EXPECT_NE(result.standard_output.find("    [PASSED] Raw IP pseudonymized to: a72dcb6fa7829440 (Merkle Hash: "
@@ -388,7 +390,7 @@ TEST(Pepper, VeryLongPepperIsUsedWholeAndNeverShown) {
 }
 
 TEST(Pepper, OddBytesAreAPepperLikeAnyOther) {
-  const RunOutput result = run({"demo"}, Settings{"\xff\n\x1b"});
+  const JoinedOutput result = run({"demo"}, Settings{"\xff\n\x1b"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.standard_error, "");
   EXPECT_EQ(result.standard_output.find("7d05482ef6f71657"), std::string::npos);
@@ -411,7 +413,7 @@ void PrintTo(const UsageCase& c, std::ostream* os) { *os << describe(c.args); }
 
 // Checks a usage error: status 2, nothing on standard output, and on standard
 // error `error_line` first, `usage_line` and the pointer to help last.
-void expect_usage_error(const RunOutput& result, const std::string& error_line, const std::string& usage_line) {
+void expect_usage_error(const JoinedOutput& result, const std::string& error_line, const std::string& usage_line) {
   const std::string& err = result.standard_error;
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.standard_output, "");
@@ -423,7 +425,7 @@ void expect_usage_error(const RunOutput& result, const std::string& error_line, 
 class UsageError : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageError, PrintsOneDiagnosticOnStderrWithStatusTwo) {
-  const RunOutput result = run(GetParam().args);
+  const JoinedOutput result = run(GetParam().args);
   expect_usage_error(result, GetParam().error_line, GetParam().usage_line);
   if (!GetParam().tip.empty()) {
     EXPECT_NE(result.standard_error.find("\n  tip: " + GetParam().tip + "\n"), std::string::npos)
@@ -516,7 +518,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, InvalidUtf8,
 TEST(InvalidUtf8, WellFormedNeighboursAreAccepted) {
   // The last code point, the first after the surrogates and a four-byte form
   // all pass, so the check refuses no more than it should.
-  const RunOutput result = run({"stream", "-i", "\xf4\x8f\xbf\xbf\xee\x80\x80\xf0\x9f\x98\x80\xc2\x80"});
+  const JoinedOutput result = run({"stream", "-i", "\xf4\x8f\xbf\xbf\xee\x80\x80\xf0\x9f\x98\x80\xc2\x80"});
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(result.standard_output.starts_with(
       "[VIDEO HLS SEGMENTER] Generated playlist for '\xf4\x8f\xbf\xbf\xee\x80\x80\xf0\x9f\x98\x80\\u{80}':\n"))
@@ -537,7 +539,7 @@ class Integer : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(Integer, AcceptsUpToTheBoundAndRefusesBeyond) {
   const IntegerCase& c = GetParam();
-  const RunOutput result = run(c.args);
+  const JoinedOutput result = run(c.args);
   if (c.out.empty()) {
     const std::string& word = c.refused.empty() ? c.args.back() : c.refused;
     const bool bytes = c.args[0] == "splice";
@@ -577,7 +579,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{{"stream", "--duration-sec=-0"}, "", "-0"}));
 
 TEST(Integer, HugeDurationCountsItsChunks) {
-  const RunOutput result = run({"stream", "-d", "18446744073709551615"});
+  const JoinedOutput result = run({"stream", "-d", "18446744073709551615"});
   EXPECT_NE(result.standard_output.find("\n  Total Chunks: 3074457345618258602\n"), std::string::npos)
       << result.standard_output;
 }
@@ -585,21 +587,21 @@ TEST(Integer, HugeDurationCountsItsChunks) {
 // --- The program's own name --------------------------------------------------------
 
 TEST(ProgramName, IsTheBaseNameAsInvokedWithControlCharactersEscaped) {
-  const RunOutput usage = run({"qua"}, {}, "/opt/bin/tal\x1b[31m\nmaris");
+  const JoinedOutput usage = run({"qua"}, {}, "/opt/bin/tal\x1b[31m\nmaris");
   EXPECT_EQ(usage.status, 2);
   EXPECT_NE(usage.standard_error.find("\nUsage: tal\\u{1b}[31m\\nmaris [COMMAND]\n"), std::string::npos)
       << usage.standard_error;
-  const RunOutput fatal = run({"demo"}, Settings{""}, "/opt/bin/tv");
+  const JoinedOutput fatal = run({"demo"}, Settings{""}, "/opt/bin/tv");
   EXPECT_TRUE(fatal.standard_error.starts_with("tv: TALMARIS_IP_PEPPER ")) << fatal.standard_error;
 }
 
 TEST(ProgramName, AnEmptyNameFallsBackToTheProgramsOwn) {
-  const RunOutput result = run({"--help"}, {}, "");
+  const JoinedOutput result = run({"--help"}, {}, "");
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.standard_output.find("\nUsage: talmaris-vexholt [COMMAND]\n"), std::string::npos);
 }
 
-TEST(ProgramName, NoArgumentsAtAllGiveTheGreeting) { EXPECT_EQ(run_main({}, {}), run({})); }
+TEST(ProgramName, NoArgumentsAtAllGiveTheGreeting) { EXPECT_EQ(joined(run_main({}, {})), run({})); }
 
 // --- Fatal stops of the machine ---------------------------------------------------
 
@@ -617,9 +619,10 @@ TEST_P(OutOfMemory, AnyFailedAllocationIsAFatalStopWithNothingOnStdout) {
   for (long n = 0; n < made; ++n) {
     allocations = 0;
     failing_allocation = n;
-    const RunOutput output = run_main(args, {});
+    const RunOutput raw = run_main(args, {});
     failing_allocation = -1;
-    EXPECT_EQ(output, (RunOutput{"", "t: out of memory\n", 1})) << "allocation " << n << " of " << made;
+    const JoinedOutput output = joined(raw);
+    EXPECT_EQ(output, (JoinedOutput{"", "t: out of memory\n", 1})) << "allocation " << n << " of " << made;
   }
 }
 
@@ -635,13 +638,13 @@ ClockReading before_1970() { return ClockReading{} - std::chrono::seconds{1}; }
 
 TEST(Clock, Before1970StopsTheDemonstrationWithNothingOnStdout) {
   const std::vector<std::string_view> args{"talmaris-vexholt", "demo"};
-  EXPECT_EQ(run_main(args, {}, before_1970),
-            (RunOutput{"", "talmaris-vexholt: the system clock reads a time before 1970-01-01T00:00:00 UTC\n", 1}));
+  EXPECT_EQ(joined(run_main(args, {}, before_1970)),
+            (JoinedOutput{"", "talmaris-vexholt: the system clock reads a time before 1970-01-01T00:00:00 UTC\n", 1}));
 }
 
 TEST(Clock, IsReadByTheDemonstrationOnly) {
   const std::vector<std::string_view> args{"talmaris-vexholt", "stream"};
-  EXPECT_EQ(run_main(args, {}, before_1970), run({"stream"}));
+  EXPECT_EQ(joined(run_main(args, {}, before_1970)), run({"stream"}));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_P(Edge, WritesWhatTheMainRoutineProducesAndEndsWithItsStatus) {
 
   std::vector<std::string_view> args{"talmaris-vexholt"};
   args.insert(args.end(), c.args.begin(), c.args.end());
-  const RunOutput expected = run_main(args, Settings{c.pepper});
+  const JoinedOutput expected = joined(run_main(args, Settings{c.pepper}));
   EXPECT_EQ(process.out, expected.standard_output);
   EXPECT_EQ(process.err, expected.standard_error);
   EXPECT_EQ(process.status, expected.status);
@@ -92,7 +92,7 @@ TEST_P(ClosedWithStdin, DiscardsTheClosedStreamsAndTheRunSucceeds) {
   const RunResult result = run(c.args, options);
   std::vector<std::string_view> args{"talmaris-vexholt"};
   args.insert(args.end(), c.args.begin(), c.args.end());
-  EXPECT_EQ(result.out, c.stdout_mode == Stdout::PIPE ? run_main(args, Settings{}).standard_output : "");
+  EXPECT_EQ(result.out, c.stdout_mode == Stdout::PIPE ? run_main(args, Settings{}).standard_output.joined() : "");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
 }
@@ -118,7 +118,7 @@ TEST(Output, FileSizeLimitIsAFatalStopNamingStdout) {
   EXPECT_EQ(result.err, "talmaris-vexholt: cannot write to standard output: File too large\n");
   // What fits under the limit stays written.
   const std::vector<std::string_view> args{"talmaris-vexholt", "demo"};
-  EXPECT_EQ(result.out, run_main(args, Settings{}).standard_output.substr(0, 100));
+  EXPECT_EQ(result.out, run_main(args, Settings{}).standard_output.joined().substr(0, 100));
 }
 
 TEST(Output, BrokenPipeIsAFatalStopNamingStdout) {

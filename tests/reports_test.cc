@@ -46,23 +46,23 @@ TEST(Reports, WafShowsAllowedAndBlockedDecisions) {
 
 TEST(Reports, EchoedValuesAreEscapedButTheFingerprintIsNot) {
   const BotVerdict verdict{"ua\nforged", "1.2.3.4\x1b", "t13d0123456789", 0.1, false};
-  EXPECT_EQ(quarantine_report(verdict, verdict.ip),
+  EXPECT_EQ(quarantine_report(verdict, verdict.ip).joined(),
             "[AI BOT INTERCEPTOR] Status for IP 1.2.3.4\\u{1b}:\n"
             "  Bot User-Agent : ua\\nforged\n"
             "  JA4 Fingerprint: t13d0123456789\n"
             "  Quarantine Gate: Clean\n"
             "  Micropayment   : Rs 0.10 per 1k scraped tokens\n");
   StreamPlaylist playlist{"id\r\n", std::string(PLAYLIST_TEXT), 3, BITRATE_BPS, SEGMENT_SECONDS};
-  EXPECT_TRUE(stream_report(playlist).starts_with(
+  EXPECT_TRUE(stream_report(playlist).joined().starts_with(
       "[VIDEO HLS SEGMENTER] Generated playlist for 'id\\r\\n':\n  Total Chunks: 3\n  Playlist Header:\n#EXTM3U\n"));
 }
 
 TEST(Reports, MinifyPercentageCoversEmptyAndFullSavings) {
-  EXPECT_EQ(minify_report(MinifyResult{"", 0, 0}),
+  EXPECT_EQ(minify_report(MinifyResult{"", 0, 0}).joined(),
             "[DYNAMIC HTML MINIFIER] 0 bytes -> 0 bytes (0.0% reduction)\nOutput:\n\n");
-  EXPECT_EQ(minify_report(MinifyResult{"", 4, 0}),
+  EXPECT_EQ(minify_report(MinifyResult{"", 4, 0}).joined(),
             "[DYNAMIC HTML MINIFIER] 4 bytes -> 0 bytes (100.0% reduction)\nOutput:\n\n");
-  EXPECT_EQ(minify_report(MinifyResult{"a b", 5, 3}),
+  EXPECT_EQ(minify_report(MinifyResult{"a b", 5, 3}).joined(),
             "[DYNAMIC HTML MINIFIER] 5 bytes -> 3 bytes (40.0% reduction)\nOutput:\na b\n");
 }
 

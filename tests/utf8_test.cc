@@ -60,13 +60,19 @@ TEST(Utf8, EscapesControlCharactersOtherThanTab) {
       {"bad\xff", "bad\\xff"},
       {"\x01\x1f", "\\u{1}\\u{1f}"},
   };
-  for (const Case& c : cases) EXPECT_EQ(escape_controls(c.text), c.escaped) << testing::PrintToString(c.text);
+  for (const Case& c : cases) {
+    EXPECT_EQ(escape_controls(c.text), c.escaped) << testing::PrintToString(c.text);
+    // A text is printed as it is exactly when escaping leaves it unchanged.
+    EXPECT_EQ(prints_as_is(c.text), c.escaped == c.text) << testing::PrintToString(c.text);
+  }
 }
 
 TEST(Utf8, EscapedTextHoldsNoControlCharacterButTab) {
   std::string every_byte;
   for (int byte = 0; byte < 256; ++byte) every_byte += static_cast<char>(byte);
   every_byte += "\xc2\x80\xc2\x9f";
+  EXPECT_FALSE(prints_as_is(every_byte));
+  EXPECT_TRUE(prints_as_is(escape_controls(every_byte)));
   for (char c : escape_controls(every_byte)) {
     const auto byte = static_cast<unsigned char>(c);
     EXPECT_TRUE(byte == '\t' || (byte >= 0x20 && byte != 0x7f)) << int{byte};

@@ -72,7 +72,7 @@ std::string example_output(std::span<const std::string_view> words) {
     message += "' ended with status " + std::to_string(output.status);
     throw std::runtime_error(message);
   }
-  return std::move(output.standard_output);
+  return output.standard_output.joined();
 }
 
 // Returns `word` quoted for a POSIX shell where it needs quoting: single

@@ -1,8 +1,6 @@
 #include "talmaris/html_minifier.h"
 
 #include <bit>
-#include <cstring>
-#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -86,17 +84,19 @@ std::uint64_t feed_mask(const char* at) {
 }  // namespace
 
 MinifyResult minify_html(std::string_view html) {
-  // First the kept lines, as trimmed views into the input: line feeds are
-  // found 64 bytes at a time. A carriage return before a feed goes with the
-  // line; trimming removes it anyway, since U+000D is White_Space. Then the
-  // output, in one allocation of exactly its final size.
-  std::vector<std::string_view> kept;
-  std::size_t output_size = 0;
-  const auto keep = [&](const char* begin, const char* end) {
+  // The kept lines are appended as they are found: line feeds are found 64
+  // bytes at a time. A carriage return before a feed goes with the line;
+  // trimming removes it anyway, since U+000D is White_Space. The output never
+  // outgrows the input, so room for the input is reserved once; only the pages
+  // the output fills are ever touched.
+  MinifyResult result;
+  std::string& out = result.minified;
+  out.reserve(html.size());
+  const auto keep = [&out](const char* begin, const char* end) {
     const std::string_view line = trim(begin, end);
     if (line.empty()) return;
-    output_size += line.size() + (kept.empty() ? 0 : 1);
-    kept.push_back(line);
+    if (!out.empty()) out += ' ';
+    out += line;
   };
   const char* const text = html.data();
   const std::size_t size = html.size();
@@ -117,23 +117,6 @@ MinifyResult minify_html(std::string_view html) {
   }
   if (line_start < size) keep(text + line_start, text + size);
 
-  MinifyResult result;
-  result.minified.resize(output_size);
-  char* const first = result.minified.data();
-  char* const last = first + output_size;
-  const char* const input_end = text + size;
-  char* out = first;
-  for (const std::string_view line : kept) {
-    if (out != first) *out++ = ' ';
-    // Most lines are short: a fixed 16-byte copy is one vector move, and the
-    // bytes it writes past the line are overwritten by the lines after it.
-    if (line.size() <= 16 && last - out >= 16 && input_end - line.data() >= 16) {
-      std::memcpy(out, line.data(), 16);
-    } else {
-      std::memcpy(out, line.data(), line.size());
-    }
-    out += line.size();
-  }
   result.input_size = html.size();
   result.minified_size = result.minified.size();
   return result;

@@ -20,14 +20,12 @@ namespace talmaris {
 namespace {
 
 // A run that prints `text` on standard output and ends with `status`.
-RunOutput printed(std::string text, int status = EXIT_STATUS_OK) {
+RunOutput printed(TextPieces text, int status = EXIT_STATUS_OK) {
   return RunOutput{std::move(text), std::string(), status};
 }
 
 // A run that prints `diagnostic` on standard error and ends with `status`.
-RunOutput stopped(std::string diagnostic, int status) {
-  return RunOutput{std::string(), std::move(diagnostic), status};
-}
+RunOutput stopped(std::string diagnostic, int status) { return RunOutput{TextPieces(), std::move(diagnostic), status}; }
 
 // Runs the branch of `command` on `state`: calls its engine and returns its
 // report. Each report is built whole, so a fatal stop thrown on the way
@@ -80,6 +78,10 @@ RunOutput run(std::string_view program, std::span<const std::string_view> words,
 }
 
 }  // namespace
+
+JoinedOutput joined(const RunOutput& output) {
+  return JoinedOutput{output.standard_output.joined(), output.standard_error, output.status};
+}
 
 std::string fatal_message(std::string_view program, std::string_view message) {
   std::string line(program);

@@ -8,6 +8,7 @@
 
 #include "settings.h"
 #include "talmaris/clock.h"
+#include "text_pieces.h"
 
 namespace talmaris {
 
@@ -15,14 +16,23 @@ inline constexpr int EXIT_STATUS_OK = 0;
 inline constexpr int EXIT_STATUS_FATAL = 1;
 inline constexpr int EXIT_STATUS_USAGE = 2;
 
-// What one run prints on each stream, and its exit status.
+// What one run prints on each stream, and its exit status. Standard output
+// is pieces, so that a report echoing a large text holds it only once.
 struct RunOutput {
+  TextPieces standard_output;
+  std::string standard_error;
+  int status = EXIT_STATUS_OK;
+};
+
+// A run's output with standard output joined into one text, as it is printed.
+struct JoinedOutput {
   std::string standard_output;
   std::string standard_error;
   int status = EXIT_STATUS_OK;
 
-  friend bool operator==(const RunOutput&, const RunOutput&) = default;
+  friend bool operator==(const JoinedOutput&, const JoinedOutput&) = default;
 };
+JoinedOutput joined(const RunOutput& output);
 
 // Runs the program on `args` (argv[0] first) with `settings`. The status is
 // 0 after a report, the greeting or a help page; 2 after a usage error, whose

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "text_pieces.h"
+
 namespace talmaris {
 
 // Thrown when standard output cannot be written; what() names standard
@@ -23,6 +25,8 @@ void prepare_standard_streams();
 // output lock. Throws OutputError when the write fails; what was written
 // before stays written.
 void print(std::string_view text);
+// Writes the pieces of `text` in order, as one text, in one locked write.
+void print(const TextPieces& text);
 
 // Writes `text` to standard error; failures are ignored, since there is
 // nowhere left to report them.

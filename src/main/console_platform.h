@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -10,10 +11,11 @@ namespace talmaris {
 
 enum class StandardStream { STANDARD_OUTPUT, STANDARD_ERROR };
 
-// Writes all of `text` to `stream`, resuming after partial writes and waiting
-// for a slow reader. Returns nothing when the text was written, or discarded
-// because the process has no such stream; otherwise the system's description
-// of the failure. What was written before a failure stays written.
-std::optional<std::string> write_standard_stream(StandardStream stream, std::string_view text);
+// Writes all of `texts`, one after the other, to `stream`, resuming after
+// partial writes and waiting for a slow reader. Returns nothing when the texts
+// were written, or discarded because the process has no such stream;
+// otherwise the system's description of the failure. What was written before
+// a failure stays written.
+std::optional<std::string> write_standard_stream(StandardStream stream, std::span<const std::string_view> texts);
 
 }  // namespace talmaris

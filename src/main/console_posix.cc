@@ -2,10 +2,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <span>
 
 #include "console.h"
 #include "console_platform.h"
@@ -26,12 +30,27 @@ int wait_writable(int fd) {
   }
 }
 
-// Writes all of `text` to `fd`, resuming after partial writes and signals
-// and waiting out a full non-blocking descriptor. Returns 0 or the errno of
-// the failed write.
-int write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
+// Writes all of `texts` to `fd` in order, as few writev calls as the system
+// takes, resuming after partial writes and signals and waiting out a full
+// non-blocking descriptor. Returns 0 or the errno of the failed write.
+int write_all(int fd, std::span<const std::string_view> texts) {
+  // Where the next byte to write is: a text, and an offset in it.
+  std::size_t text = 0;
+  std::size_t offset = 0;
+  for (;;) {
+    while (text < texts.size() && offset == texts[text].size()) {
+      ++text;
+      offset = 0;
+    }
+    if (text == texts.size()) return 0;
+    std::array<iovec, 64> batch;
+    std::size_t count = 0;
+    for (std::size_t i = text; i < texts.size() && count < batch.size(); ++i) {
+      const std::string_view rest = texts[i].substr(i == text ? offset : 0);
+      if (rest.empty()) continue;
+      batch[count++] = iovec{const_cast<char*>(rest.data()), rest.size()};
+    }
+    const ssize_t written = ::writev(fd, batch.data(), static_cast<int>(count));
     if (written < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -40,9 +59,17 @@ int write_all(int fd, std::string_view text) {
       }
       return errno;
     }
-    text.remove_prefix(static_cast<std::size_t>(written));
+    // Step past what was written.
+    for (auto left = static_cast<std::size_t>(written); left > 0;) {
+      const std::size_t step = std::min(left, texts[text].size() - offset);
+      offset += step;
+      left -= step;
+      if (offset == texts[text].size()) {
+        ++text;
+        offset = 0;
+      }
+    }
   }
-  return 0;
 }
 
 void open_if_closed(int fd) {
@@ -67,8 +94,8 @@ void prepare_standard_streams() {
   open_if_closed(STDERR_FILENO);
 }
 
-std::optional<std::string> write_standard_stream(StandardStream stream, std::string_view text) {
-  const int error = write_all(stream == StandardStream::STANDARD_OUTPUT ? STDOUT_FILENO : STDERR_FILENO, text);
+std::optional<std::string> write_standard_stream(StandardStream stream, std::span<const std::string_view> texts) {
+  const int error = write_all(stream == StandardStream::STANDARD_OUTPUT ? STDOUT_FILENO : STDERR_FILENO, texts);
   if (error == 0) return std::nullopt;
   return std::string(std::strerror(error));
 }

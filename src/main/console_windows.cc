@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <span>
 
 #include "console.h"
 #include "console_platform.h"
@@ -60,12 +61,18 @@ std::optional<std::string> write_console(HANDLE handle, std::string_view text) {
 // which write_standard_stream treats as discarded output.
 void prepare_standard_streams() {}
 
-std::optional<std::string> write_standard_stream(StandardStream stream, std::string_view text) {
+// Writes the texts one after the other: Windows has no gathering write for
+// a pipe, file or console. The caller's lock keeps them together.
+std::optional<std::string> write_standard_stream(StandardStream stream, std::span<const std::string_view> texts) {
   const HANDLE handle = GetStdHandle(stream == StandardStream::STANDARD_OUTPUT ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return std::nullopt;
   DWORD mode = 0;
-  if (GetConsoleMode(handle, &mode)) return write_console(handle, text);
-  return write_file(handle, text);
+  const bool console = GetConsoleMode(handle, &mode);
+  for (const std::string_view text : texts) {
+    std::optional<std::string> error = console ? write_console(handle, text) : write_file(handle, text);
+    if (error) return error;
+  }
+  return std::nullopt;
 }
 
 }  // namespace talmaris

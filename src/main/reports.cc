@@ -1,6 +1,7 @@
 #include "reports.h"
 
 #include <charconv>
+#include <utility>
 
 #include "utf8.h"
 
@@ -17,6 +18,20 @@ void append_fixed(std::string& out, double value, int decimals) {
   const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
   out.append(digits, result.ptr);
 }
+
+namespace {
+
+// Appends `text` as escape_controls shows it: `text` itself, not a copy, when
+// it has nothing to escape.
+void append_escaped(TextPieces& out, std::string text) {
+  if (prints_as_is(text)) {
+    out.append(std::move(text));
+  } else {
+    out.append(escape_controls(text));
+  }
+}
+
+}  // namespace
 
 std::string greeting_text() {
   return "Talmaris Autonomous Edge Proxy, Neural WAF & eBPF Defense (10-in-1)\n"
@@ -66,19 +81,22 @@ std::string waf_report(const WafVerdict& verdict) {
   return out;
 }
 
-std::string quarantine_report(const BotVerdict& verdict, std::string_view ip) {
-  std::string out = "[AI BOT INTERCEPTOR] Status for IP ";
-  out += escape_controls(ip);
-  out += ":\n  Bot User-Agent : ";
-  out += escape_controls(verdict.user_agent);
-  out += "\n  JA4 Fingerprint: ";
+TextPieces quarantine_report(BotVerdict verdict, std::string_view ip) {
+  TextPieces pieces;
+  std::string head = "[AI BOT INTERCEPTOR] Status for IP ";
+  head += escape_controls(ip);
+  head += ":\n  Bot User-Agent : ";
+  pieces.append(std::move(head));
+  append_escaped(pieces, std::move(verdict.user_agent));
+  std::string out = "\n  JA4 Fingerprint: ";
   out += verdict.ja4_fingerprint;
   out += "\n  Quarantine Gate: ";
   out += verdict.quarantined ? "ACTIVE (HTTP 402 Paywall Enforced)" : "Clean";
   out += "\n  Micropayment   : Rs ";
   append_fixed(out, verdict.toll_rate, 2);
   out += " per 1k scraped tokens\n";
-  return out;
+  pieces.append(std::move(out));
+  return pieces;
 }
 
 std::string ebpf_report(const ShieldMetrics& shield) {
@@ -118,18 +136,20 @@ std::string splice_report(const SpliceTransfer& transfer) {
   return out;
 }
 
-std::string stream_report(const StreamPlaylist& playlist) {
-  std::string out = "[VIDEO HLS SEGMENTER] Generated playlist for '";
-  out += escape_controls(playlist.stream_id);
-  out += "':\n  Total Chunks: ";
+TextPieces stream_report(StreamPlaylist playlist) {
+  TextPieces pieces;
+  pieces.append_static("[VIDEO HLS SEGMENTER] Generated playlist for '");
+  append_escaped(pieces, std::move(playlist.stream_id));
+  std::string out = "':\n  Total Chunks: ";
   append_uint(out, playlist.total_chunks);
   out += "\n  Playlist Header:\n";
   out += playlist.playlist;
   out += '\n';
-  return out;
+  pieces.append(std::move(out));
+  return pieces;
 }
 
-std::string minify_report(const MinifyResult& result) {
+TextPieces minify_report(MinifyResult result) {
   // An empty input saves nothing; report 0.0 rather than divide zero by zero.
   const double reduction =
       result.input_size == 0
@@ -142,9 +162,10 @@ std::string minify_report(const MinifyResult& result) {
   out += " bytes (";
   append_fixed(out, reduction, 1);
   out += "% reduction)\nOutput:\n";
-  out += result.minified;
-  out += '\n';
-  return out;
+  TextPieces pieces(std::move(out));
+  pieces.append(std::move(result.minified));
+  pieces.append_static("\n");
+  return pieces;
 }
 
 }  // namespace talmaris

@@ -1,6 +1,7 @@
 // The texts the program prints: banners and one report per subcommand. Each
 // is built whole, every line ending in a line feed, so it can be written at
-// once.
+// once; a report that echoes a text of any size takes the text over as a
+// piece of its own instead of copying it.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "talmaris/neural_waf.h"
 #include "talmaris/stream_segmenter.h"
 #include "talmaris/telemetry.h"
+#include "text_pieces.h"
 
 namespace talmaris {
 
@@ -24,14 +26,14 @@ std::string mcp_ready_text();
 
 std::string waf_report(const WafVerdict& verdict);
 // Echoes the user agent and `ip` with control characters escaped.
-std::string quarantine_report(const BotVerdict& verdict, std::string_view ip);
+TextPieces quarantine_report(BotVerdict verdict, std::string_view ip);
 std::string ebpf_report(const ShieldMetrics& shield);
 std::string websocket_report(const PushSwitchStats& stats);
 std::string splice_report(const SpliceTransfer& transfer);
 // Echoes the stream id with control characters escaped.
-std::string stream_report(const StreamPlaylist& playlist);
+TextPieces stream_report(StreamPlaylist playlist);
 // The minified text is the product and is printed as it is.
-std::string minify_report(const MinifyResult& result);
+TextPieces minify_report(MinifyResult result);
 
 // Appends `value` in plain decimal.
 void append_uint(std::string& out, std::uint64_t value);

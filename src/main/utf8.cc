@@ -107,6 +107,22 @@ std::string escape_controls(std::string_view text) {
   return out;
 }
 
+bool prints_as_is(std::string_view text) {
+  while (!text.empty()) {
+    // Printable ASCII and tab, the common case, a byte at a time.
+    const auto byte = static_cast<unsigned char>(text[0]);
+    if ((byte >= 0x20 && byte < 0x7f) || byte == '\t') {
+      text.remove_prefix(1);
+      continue;
+    }
+    char32_t code_point = 0;
+    const std::size_t length = decode(text, code_point);
+    if (length == 0 || is_control(code_point)) return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
 std::string_view leading_characters(std::string_view text, std::size_t count) {
   std::size_t end = 0;
   for (; count > 0 && end < text.size(); --count) {

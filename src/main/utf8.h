@@ -20,6 +20,9 @@ bool is_valid_utf8(std::string_view text);
 // included, is kept as it is.
 std::string escape_controls(std::string_view text);
 
+// Returns true when escape_controls(`text`) is `text` itself.
+bool prints_as_is(std::string_view text);
+
 // Returns the first `count` characters of `text`: a well-formed sequence is
 // one character, and so is each byte that is not part of one.
 std::string_view leading_characters(std::string_view text, std::size_t count);

@@ -34,7 +34,7 @@ TEST_P(UnpairedSurrogate, IsTheUsageErrorOfIllFormedUtf8) {
   const RunResult result =
       run_command_line(BINARY, L"\"talmaris-vexholt\" waf --payload \"" + GetParam().argument + L"\"", {});
   const std::vector<std::string_view> args{"talmaris-vexholt", "waf", "--payload", GetParam().bytes};
-  const RunOutput expected = run_main(args, Settings{});
+  const JoinedOutput expected = joined(run_main(args, Settings{}));
   EXPECT_EQ(expected.status, 2);
   EXPECT_EQ(result.status, expected.status);
   EXPECT_EQ(result.out, "");
@@ -113,7 +113,7 @@ TEST(Pepper, CharactersOutsideTheAnsiCodePageReachTheVaultAsUtf8) {
   const std::vector<std::string_view> args{"talmaris-vexholt", "demo"};
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, run_main(args, Settings{pepper}).standard_output);
+  EXPECT_EQ(result.out, run_main(args, Settings{pepper}).standard_output.joined());
 }
 
 // --- Lower-casing, with no Unicode library -------------------------------------

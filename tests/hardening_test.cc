@@ -1,0 +1,244 @@
+// Proves from the built program's ELF file that it is hardened: a static-pie
+// with full RELRO and immediate binding, no segment both writable and
+// executable, code apart from read-only data, a stack that is never
+// executable, packed relative relocations, and the stack protector called
+// from the program's own functions; and from the recorded compile commands
+// that every object of the tree was built with the hardening flags (nothing
+// in our code calls a function the C library fortifies, so no __*_chk symbol
+// could show it). Skipped where the program is not the static release build.
+#include <elf.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talmaris::testing {
+namespace {
+
+std::string read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A read-only view of an ELF64 file's headers, sections and symbols.
+class ElfFile {
+ public:
+  explicit ElfFile(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  bool valid() const {
+    return bytes_.size() >= sizeof(Elf64_Ehdr) && std::memcmp(bytes_.data(), ELFMAG, SELFMAG) == 0 &&
+           bytes_[EI_CLASS] == ELFCLASS64;
+  }
+  Elf64_Ehdr header() const { return at<Elf64_Ehdr>(0); }
+
+  std::vector<Elf64_Phdr> segments() const {
+    std::vector<Elf64_Phdr> out;
+    const Elf64_Ehdr h = header();
+    for (unsigned i = 0; i < h.e_phnum; ++i)
+      out.push_back(at<Elf64_Phdr>(h.e_phoff + std::uint64_t{i} * h.e_phentsize));
+    return out;
+  }
+  std::vector<Elf64_Shdr> sections() const {
+    std::vector<Elf64_Shdr> out;
+    const Elf64_Ehdr h = header();
+    for (unsigned i = 0; i < h.e_shnum; ++i)
+      out.push_back(at<Elf64_Shdr>(h.e_shoff + std::uint64_t{i} * h.e_shentsize));
+    return out;
+  }
+  std::string_view section_name(const Elf64_Shdr& section) const {
+    const Elf64_Shdr names = sections().at(header().e_shstrndx);
+    return c_string(names.sh_offset + section.sh_name);
+  }
+
+  // The dynamic section's entries, from its segment.
+  std::vector<Elf64_Dyn> dynamic_entries() const {
+    std::vector<Elf64_Dyn> out;
+    for (const Elf64_Phdr& segment : segments()) {
+      if (segment.p_type != PT_DYNAMIC) continue;
+      for (std::uint64_t offset = 0; offset + sizeof(Elf64_Dyn) <= segment.p_filesz; offset += sizeof(Elf64_Dyn)) {
+        const auto entry = at<Elf64_Dyn>(segment.p_offset + offset);
+        if (entry.d_tag == DT_NULL) break;
+        out.push_back(entry);
+      }
+    }
+    return out;
+  }
+  std::optional<std::uint64_t> dynamic_value(std::int64_t tag) const {
+    for (const Elf64_Dyn& entry : dynamic_entries()) {
+      if (entry.d_tag == tag) return entry.d_un.d_val;
+    }
+    return std::nullopt;
+  }
+
+  struct Symbol {
+    std::string_view name;
+    Elf64_Sym entry;
+  };
+  // The full symbol table, which an unstripped program keeps.
+  std::vector<Symbol> symbols() const {
+    std::vector<Symbol> out;
+    const std::vector<Elf64_Shdr> all = sections();
+    for (const Elf64_Shdr& table : all) {
+      if (table.sh_type != SHT_SYMTAB) continue;
+      const Elf64_Shdr names = all.at(table.sh_link);
+      for (std::uint64_t offset = 0; offset + sizeof(Elf64_Sym) <= table.sh_size; offset += sizeof(Elf64_Sym)) {
+        const auto entry = at<Elf64_Sym>(table.sh_offset + offset);
+        out.push_back({c_string(names.sh_offset + entry.st_name), entry});
+      }
+    }
+    return out;
+  }
+
+  // The file bytes that hold the virtual address range [address, address + size).
+  std::string_view bytes_at(std::uint64_t address, std::uint64_t size) const {
+    for (const Elf64_Phdr& segment : segments()) {
+      if (segment.p_type != PT_LOAD || address < segment.p_vaddr || address + size > segment.p_vaddr + segment.p_filesz)
+        continue;
+      return std::string_view(bytes_).substr(segment.p_offset + (address - segment.p_vaddr), size);
+    }
+    return {};
+  }
+
+ private:
+  template <typename T>
+  T at(std::uint64_t offset) const {
+    T value{};
+    if (offset + sizeof(T) <= bytes_.size()) std::memcpy(&value, bytes_.data() + offset, sizeof(T));
+    return value;
+  }
+  std::string_view c_string(std::uint64_t offset) const {
+    if (offset >= bytes_.size()) return {};
+    return std::string_view(bytes_.data() + offset);
+  }
+
+  std::string bytes_;
+};
+
+class Hardening : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef TALMARIS_SANITIZED
+    GTEST_SKIP() << "a program built with the sanitizers is not the static release build";
+#endif
+#ifndef TALMARIS_STATIC_PROGRAM
+    GTEST_SKIP() << "only the static release build (TALMARIS_STATIC) is the shipped program";
+#endif
+    ASSERT_TRUE(elf.valid()) << TALMARIS_BINARY;
+  }
+
+  const ElfFile elf{read_whole(TALMARIS_BINARY)};
+};
+
+TEST_F(Hardening, IsAStaticPositionIndependentExecutable) {
+  EXPECT_EQ(elf.header().e_type, ET_DYN);
+  EXPECT_TRUE(elf.dynamic_value(DT_FLAGS_1).value_or(0) & DF_1_PIE);
+  for (const Elf64_Phdr& segment : elf.segments()) {
+    EXPECT_NE(segment.p_type, PT_INTERP) << "a dynamic loader is named";
+  }
+  EXPECT_FALSE(elf.dynamic_value(DT_NEEDED)) << "a shared library is needed";
+}
+
+TEST_F(Hardening, RelocatesEverythingAtStartAndThenMakesItReadOnly) {
+  bool relro = false;
+  for (const Elf64_Phdr& segment : elf.segments()) relro = relro || segment.p_type == PT_GNU_RELRO;
+  EXPECT_TRUE(relro) << "no PT_GNU_RELRO";
+  EXPECT_TRUE(elf.dynamic_value(DT_FLAGS).value_or(0) & DF_BIND_NOW);
+  EXPECT_TRUE(elf.dynamic_value(DT_FLAGS_1).value_or(0) & DF_1_NOW);
+  // Relative relocations packed as a bitmap.
+  EXPECT_TRUE(elf.dynamic_value(DT_RELR)) << "no DT_RELR";
+}
+
+TEST_F(Hardening, MapsNothingBothWritableAndExecutable) {
+  bool stack_segment = false;
+  for (const Elf64_Phdr& segment : elf.segments()) {
+    if (segment.p_type == PT_GNU_STACK) {
+      stack_segment = true;
+      EXPECT_FALSE(segment.p_flags & PF_X) << "the stack is executable";
+    }
+    if (segment.p_type == PT_LOAD) {
+      EXPECT_FALSE((segment.p_flags & PF_W) && (segment.p_flags & PF_X));
+    }
+  }
+  EXPECT_TRUE(stack_segment) << "no PT_GNU_STACK, so the stack would be executable";
+}
+
+TEST_F(Hardening, KeepsReadOnlyDataOutOfExecutableSegments) {
+  std::vector<Elf64_Phdr> code;
+  for (const Elf64_Phdr& segment : elf.segments()) {
+    if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X)) code.push_back(segment);
+  }
+  ASSERT_FALSE(code.empty());
+  for (const Elf64_Phdr& segment : code) {
+    EXPECT_NE(segment.p_offset, 0u) << "the ELF headers are mapped executable";
+  }
+  for (const Elf64_Shdr& section : elf.sections()) {
+    const bool read_only_data = (section.sh_flags & SHF_ALLOC) && !(section.sh_flags & (SHF_WRITE | SHF_EXECINSTR));
+    if (!read_only_data || section.sh_size == 0) continue;
+    for (const Elf64_Phdr& segment : code) {
+      const bool overlaps =
+          section.sh_addr < segment.p_vaddr + segment.p_memsz && segment.p_vaddr < section.sh_addr + section.sh_size;
+      EXPECT_FALSE(overlaps) << elf.section_name(section) << " is mapped executable";
+    }
+  }
+}
+
+// A function of ours that calls or jumps to `target` directly (rel32).
+bool calls(std::string_view code, std::uint64_t address, std::uint64_t target) {
+  for (std::size_t i = 0; i + 5 <= code.size(); ++i) {
+    const auto opcode = static_cast<unsigned char>(code[i]);
+    if (opcode != 0xe8 && opcode != 0xe9) continue;
+    std::int32_t displacement;
+    std::memcpy(&displacement, code.data() + i + 1, sizeof displacement);
+    if (address + i + 5 + static_cast<std::int64_t>(displacement) == target) return true;
+  }
+  return false;
+}
+
+TEST_F(Hardening, ProtectsTheStackOfItsOwnFunctions) {
+  const std::vector<ElfFile::Symbol> symbols = elf.symbols();
+  ASSERT_FALSE(symbols.empty()) << "the program is stripped";
+  std::optional<std::uint64_t> check_failed;
+  for (const auto& symbol : symbols) {
+    if (symbol.name == "__stack_chk_fail" && symbol.entry.st_shndx != SHN_UNDEF) check_failed = symbol.entry.st_value;
+  }
+  ASSERT_TRUE(check_failed) << "__stack_chk_fail is not linked";
+  int protected_functions = 0;
+  for (const auto& symbol : symbols) {
+    if (ELF64_ST_TYPE(symbol.entry.st_info) != STT_FUNC || !symbol.name.starts_with("_ZN8talmaris")) continue;
+    const std::string_view code = elf.bytes_at(symbol.entry.st_value, symbol.entry.st_size);
+    if (calls(code, symbol.entry.st_value, *check_failed)) ++protected_functions;
+  }
+  EXPECT_GT(protected_functions, 0) << "no function of the program checks its stack canary";
+}
+
+TEST_F(Hardening, BuildsEveryObjectWithTheHardeningFlags) {
+  const std::string commands = read_whole(std::string(TALMARIS_BUILD_DIR) + "/compile_commands.json");
+  ASSERT_FALSE(commands.empty()) << "no compile_commands.json in " << TALMARIS_BUILD_DIR;
+  int objects = 0;
+  // One entry per object, its command on one line of CMake's output.
+  for (std::size_t at = commands.find("\"command\": \""); at != std::string::npos;
+       at = commands.find("\"command\": \"", at + 1)) {
+    const std::string_view command = std::string_view(commands).substr(at, commands.find('\n', at) - at);
+    // The program's own objects: the engines and the front end.
+    const std::string_view source = command.substr(std::min(command.find(" -c "), command.size()));
+    if (source.find("/src/lib/") == std::string_view::npos && source.find("/src/main/") == std::string_view::npos)
+      continue;
+    ++objects;
+    for (const std::string_view flag : {"-D_FORTIFY_SOURCE=2", "-fstack-protector-strong", "-fstack-clash-protection",
+                                        "-fcf-protection", "-Werror=format-security"}) {
+      EXPECT_NE(command.find(flag), std::string_view::npos) << flag << " missing from " << command;
+    }
+  }
+  EXPECT_GT(objects, 10);
+}
+
+}  // namespace
+}  // namespace talmaris::testing
