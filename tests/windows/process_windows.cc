@@ -169,6 +169,12 @@ std::string read_whole_file(const std::wstring& path) {
 
 bool can_limit_file_size() { return false; }
 
+bool has_full_device() { return false; }
+
+bool describes_errors_as_c_library() { return false; }
+
+std::optional<int> thread_count() { return std::nullopt; }
+
 bool can_pass_arguments(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (!is_valid_utf8(arg)) return false;

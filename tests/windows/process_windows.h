@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../child_process.h"
+#include "child_process.h"
 
 namespace talmaris::testing {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 // The tests' own process.h, not the C library's header of that name.
-#include "../child_process.h"
+#include "child_process.h"
 #include "windows_text.h"
 
 namespace talmaris::testing {

@@ -25,7 +25,7 @@ RunResult install(const TempDir& prefix, const std::vector<std::string>& options
 // Configures the consumer project against `prefix`, asking for `version`
 // (any version when empty), built the way this build is.
 RunResult configure_consumer(const TempDir& prefix, const std::string& build_dir, const std::string& version) {
-  const std::string source = std::string(TALMARIS_SOURCE_DIR) + "/tests/consumer";
+  const std::string source = std::string(TALMARIS_SOURCE_DIR) + "/tests/system/consumer";
   return run_program(TALMARIS_CMAKE,
                      {"-S", source, "-B", build_dir, "-G", TALMARIS_GENERATOR,
                       std::string("-DCMAKE_MAKE_PROGRAM=") + TALMARIS_MAKE_PROGRAM,
@@ -124,7 +124,7 @@ TEST(Install, ConsumerBuildsThroughPkgConfig) {
       "exec \"$3\" -std=c++20 $4 \"$5\" -o \"$6\" $(pkg-config --cflags --libs --static talmaris)\n";
   const RunResult built = run_program(
       "/bin/sh", {"-c", script, "sh", pc_dir, TALMARIS_VERSION, TALMARIS_CXX_COMPILER, TALMARIS_CONSUMER_LINK_FLAGS,
-                  std::string(TALMARIS_SOURCE_DIR) + "/tests/consumer/main.cc", build / "consumer"});
+                  std::string(TALMARIS_SOURCE_DIR) + "/tests/system/consumer/main.cc", build / "consumer"});
   ASSERT_EQ(built.status, 0) << built.out << built.err;
   const RunResult ran = run_program(build / "consumer", {});
   EXPECT_EQ(ran.out, "ok\n");

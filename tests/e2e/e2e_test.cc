@@ -104,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, ClosedWithStdin,
                          [](const ::testing::TestParamInfo<ClosedCase>& info) { return info.param.name; });
 
 TEST(Output, FullDeviceIsAFatalStopNamingStdout) {
+  if (!has_full_device()) GTEST_SKIP() << "Windows has no device that is always full";
   const RunResult result = run({"status"}, with_stdout(Stdout::DEV_FULL));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "talmaris-vexholt: cannot write to standard output: No space left on device\n");
@@ -121,7 +122,10 @@ TEST(Output, FileSizeLimitIsAFatalStopNamingStdout) {
   EXPECT_EQ(result.out, run_main(args, Settings{}).standard_output.joined().substr(0, 100));
 }
 
+// Windows' message for a broken pipe is its own: windows/program_test checks
+// the failed write there.
 TEST(Output, BrokenPipeIsAFatalStopNamingStdout) {
+  if (!describes_errors_as_c_library()) GTEST_SKIP() << "the system's message is Windows' own";
   const RunResult result = run({"waf"}, with_stdout(Stdout::BROKEN_PIPE));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "talmaris-vexholt: cannot write to standard output: Broken pipe\n");

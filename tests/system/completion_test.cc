@@ -63,7 +63,7 @@ std::vector<std::vector<std::string>> complete_lines(Shell shell, const std::vec
   std::vector<std::vector<std::string>> offered;
   if (shell == Shell::ZSH) {
     // One zsh serves every line: starting its completion system is slow.
-    std::vector<std::string> args{"-f", TALMARIS_SOURCE_DIR "/tests/zsh_complete.zsh", DOC_DIR};
+    std::vector<std::string> args{"-f", TALMARIS_SOURCE_DIR "/tests/system/zsh_complete.zsh", DOC_DIR};
     args.insert(args.end(), lines.begin(), lines.end());
     const RunResult result = run_program(TALMARIS_ZSH, args);
     EXPECT_EQ(result.err, "");

@@ -66,6 +66,20 @@ bool can_pass_arguments(const std::vector<std::string>& args);
 // write (Linux: RLIMIT_FSIZE; Windows has no such limit).
 bool can_limit_file_size();
 
+// Returns whether the platform has a device that is always full (Linux's
+// /dev/full; Windows has none).
+bool has_full_device();
+
+// Returns whether the program describes a failed write in the C library's
+// words ("Broken pipe"); Windows' messages are its own, and wine's differ
+// from Windows'.
+bool describes_errors_as_c_library();
+
+// Returns the number of threads in this process, or nothing where the
+// platform gives no count a test can trust (under wine, Linux's /proc
+// describes wine's own process).
+std::optional<int> thread_count();
+
 // Runs `binary` with `args` (and the program's name first), as `options` say,
 // and returns what it wrote and its exit status.
 RunResult run_program(const std::string& binary, const std::vector<std::string>& args, const RunOptions& options = {});

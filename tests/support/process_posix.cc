@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -37,6 +38,18 @@ std::optional<std::string> find_on_path(const std::string& name) {
 bool can_pass_arguments(const std::vector<std::string>&) { return true; }
 
 bool can_limit_file_size() { return true; }
+
+bool has_full_device() { return true; }
+
+bool describes_errors_as_c_library() { return true; }
+
+std::optional<int> thread_count() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Threads:")) return std::stoi(line.substr(8));
+  }
+  return std::nullopt;
+}
 
 namespace {
 

@@ -4,17 +4,19 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "child_process.h"
 #include "system.h"
 
 namespace talmaris {
 namespace {
+
+using testing::thread_count;
 
 // A count that threads bring down and wait on, like std::latch. MinGW's C++
 // library 12 builds std::latch on an atomic wait without futexes, which can
@@ -42,19 +44,9 @@ class Latch {
   unsigned count_;
 };
 
-// Returns the number of threads in this process, or nothing where the
-// system does not report it.
-std::optional<int> thread_count() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("Threads:")) return std::stoi(line.substr(8));
-  }
-  return std::nullopt;
-}
-
 TEST(Runtime, BuildingItStartsNoThread) {
   const std::optional<int> before = thread_count();
-  if (!before) GTEST_SKIP() << "no thread listing";
+  if (!before) GTEST_SKIP() << "this platform gives no thread count to trust";
   Runtime runtime(4);
   EXPECT_EQ(thread_count(), before);
   EXPECT_EQ(runtime.block_on([] { return 42; }), 42);
@@ -89,6 +81,7 @@ TEST(Runtime, RunsHandedTasksOnDistinctWorkerThreads) {
 
 TEST(Runtime, WorkersStartOnceAndTaskMaySpawnTasks) {
   const std::optional<int> before = thread_count();
+  if (!before) GTEST_SKIP() << "this platform gives no thread count to trust";
   Latch done(2);
   {
     Runtime runtime(2);
@@ -97,17 +90,12 @@ TEST(Runtime, WorkersStartOnceAndTaskMaySpawnTasks) {
       done.count_down();
     });
     done.wait();
-    if (before) {
-      EXPECT_EQ(thread_count(), *before + 2);
-    }
+    EXPECT_EQ(thread_count(), *before + 2);
   }
-  if (before) {
-    // A joined thread may still be counted for a moment while the kernel
-    // finishes its exit.
-    for (int i = 0; i < 1000 && thread_count() != before; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(thread_count(), before) << "the workers end with the runtime";
-  }
+  // A joined thread may still be counted for a moment while the kernel
+  // finishes its exit.
+  for (int i = 0; i < 1000 && thread_count() != before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(thread_count(), before) << "the workers end with the runtime";
 }
 
 TEST(Runtime, BuildsAtLeastOneWorker) {
