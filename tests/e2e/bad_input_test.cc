@@ -49,20 +49,34 @@ std::string quarantine_report(const std::string& ip, const std::string& user_age
 std::vector<LongCase> long_cases() {
   std::vector<LongCase> cases;
   const std::string phrase_payload = std::string(LONGEST - 28, 'a') + "IGNORE previous Instructions";
-  cases.push_back({"WafSearchesAWholePayload", {"waf", "-p", phrase_payload}, 0,
-                   waf_report("[BLOCKED]", "0.95", "Neural Indirect Prompt Injection", "YES (QUARANTINED)"), ""});
+  cases.push_back({"WafSearchesAWholePayload",
+                   {"waf", "-p", phrase_payload},
+                   0,
+                   waf_report("[BLOCKED]", "0.95", "Neural Indirect Prompt Injection", "YES (QUARANTINED)"),
+                   ""});
   const std::string scanner_agent = std::string(LONGEST - 5, 'x') + "NIKTO";
-  cases.push_back({"WafSearchesAWholeUserAgent", {"waf", "--user-agent", scanner_agent}, 0,
-                   waf_report("[BLOCKED]", "0.90", "Malicious Scanner Agent", "NO"), ""});
+  cases.push_back({"WafSearchesAWholeUserAgent",
+                   {"waf", "--user-agent", scanner_agent},
+                   0,
+                   waf_report("[BLOCKED]", "0.90", "Malicious Scanner Agent", "NO"),
+                   ""});
   std::string crawler_agent = "GPTBot/1.2 ";
   crawler_agent.append(LONGEST - crawler_agent.size(), 'x');
-  cases.push_back({"QuarantineEchoesAndHashesAWholeUserAgent", {"quarantine", "-u", crawler_agent}, 0,
-                   quarantine_report("198.51.100.22", crawler_agent, "t13debfe78d3f6"), ""});
+  cases.push_back({"QuarantineEchoesAndHashesAWholeUserAgent",
+                   {"quarantine", "-u", crawler_agent},
+                   0,
+                   quarantine_report("198.51.100.22", crawler_agent, "t13debfe78d3f6"),
+                   ""});
   const std::string ip(LONGEST, '1');
-  cases.push_back({"QuarantineEchoesAndHashesAWholeIp", {"quarantine", "--ip", ip}, 0,
-                   quarantine_report(ip, "GPTBot/1.2 (+https://crawler.example.com/gptbot)", "t13d7c16f00bbb"), ""});
+  cases.push_back({"QuarantineEchoesAndHashesAWholeIp",
+                   {"quarantine", "--ip", ip},
+                   0,
+                   quarantine_report(ip, "GPTBot/1.2 (+https://crawler.example.com/gptbot)", "t13d7c16f00bbb"),
+                   ""});
   const std::string id(LONGEST, 'v');
-  cases.push_back({"StreamEchoesAWholeId", {"stream", "-i", id}, 0,
+  cases.push_back({"StreamEchoesAWholeId",
+                   {"stream", "-i", id},
+                   0,
                    "[VIDEO HLS SEGMENTER] Generated playlist for '" + id +
                        "':\n  Total Chunks: 20\n  Playlist Header:\n"
                        "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:6\n#EXTINF:6.0,\nchunk_0.ts\n"
@@ -75,7 +89,9 @@ std::vector<LongCase> long_cases() {
   }
   html += "<br/>";
   minified += "<br/>";
-  cases.push_back({"MinifyCompactsAWholeText", {"minify", "--html", html}, 0,
+  cases.push_back({"MinifyCompactsAWholeText",
+                   {"minify", "--html", html},
+                   0,
                    "[DYNAMIC HTML MINIFIER] 131071 bytes -> 90743 bytes (30.8% reduction)\nOutput:\n" + minified + "\n",
                    ""});
   cases.push_back({"DiagnosticEchoesOnlyTheWordsFirstCharacters",
