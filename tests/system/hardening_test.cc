@@ -128,7 +128,8 @@ class Hardening : public ::testing::Test {
 #ifdef TALMARIS_SANITIZED
     GTEST_SKIP() << "a program built with the sanitizers is not the static release build";
 #endif
-    if (!TALMARIS_STATIC_PROGRAM) GTEST_SKIP() << "only the static release build (TALMARIS_STATIC) is the shipped program";
+    if (!TALMARIS_STATIC_PROGRAM)
+      GTEST_SKIP() << "only the static release build (TALMARIS_STATIC) is the shipped program";
     ASSERT_TRUE(elf.valid()) << TALMARIS_BINARY;
   }
 

@@ -1,7 +1,5 @@
 // The program's settings: read from the environment as they are, and the
 // pepper they give.
-#include "settings.h"
-
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "settings.h"
 #include "talmaris/access_log_vault.h"
 
 namespace talmaris {
