@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli.h"
+#include "app/cli.h"
 #include "talmaris/access_log_vault.h"
 #include "talmaris/bot_quarantine.h"
 #include "talmaris/certificate_vault.h"

@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli.h"
+#include "app/cli.h"
 #include "fuzz_support.h"
 
 namespace {

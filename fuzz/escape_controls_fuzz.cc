@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/reports.h"
+#include "app/utf8.h"
 #include "fuzz_support.h"
-#include "reports.h"
 #include "talmaris/bot_quarantine.h"
 #include "talmaris/engine_state.h"
 #include "talmaris/stream_segmenter.h"
-#include "utf8.h"
 
 namespace {
 

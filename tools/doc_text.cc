@@ -3,7 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "utf8.h"
+#include "app/utf8.h"
 
 namespace talmaris::docs {
 

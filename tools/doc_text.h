@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli.h"
+#include "app/cli.h"
 
 namespace talmaris::docs {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli.h"
+#include "app/cli.h"
 #include "doc_text.h"
 
 namespace {

@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app.h"
-#include "cli.h"
+#include "app/app.h"
+#include "app/cli.h"
+#include "app/settings.h"
+#include "app/utf8.h"
 #include "doc_text.h"
-#include "settings.h"
-#include "utf8.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app.h"
-#include "cli.h"
-#include "command_line.h"
-#include "console.h"
-#include "runtime.h"
-#include "system.h"
+#include "app/app.h"
+#include "app/cli.h"
+#include "edge/console.h"
+#include "edge/runtime.h"
+#include "platform/command_line.h"
+#include "platform/system.h"
 
 namespace {
 

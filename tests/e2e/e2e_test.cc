@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app.h"
+#include "app/app.h"
+#include "app/settings.h"
 #include "child_process.h"
-#include "settings.h"
 
 namespace talmaris::testing {
 namespace {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/cli.h"
 #include "child_process.h"
-#include "cli.h"
 
 namespace talmaris::testing {
 namespace {

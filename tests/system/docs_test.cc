@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/cli.h"
+#include "app/utf8.h"
 #include "child_process.h"
-#include "cli.h"
-#include "utf8.h"
 
 namespace talmaris::testing {
 namespace {

@@ -1,7 +1,7 @@
 // The main routine in-process: what every command line prints on each stream
 // and its exit status, byte for byte. Whether the program writes these to the
 // console unchanged is e2e_test's concern.
-#include "app.h"
+#include "app/app.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <tuple>
 #include <vector>
 
-#include "demo.h"
+#include "app/demo.h"
+#include "app/settings.h"
 #include "internal/sha256.h"
-#include "settings.h"
 #include "talmaris/access_log_vault.h"
 #include "talmaris/clock.h"
 

@@ -1,4 +1,4 @@
-#include "reports.h"
+#include "app/reports.h"
 
 #include <gtest/gtest.h>
 

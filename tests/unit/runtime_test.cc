@@ -1,4 +1,4 @@
-#include "runtime.h"
+#include "edge/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "child_process.h"
-#include "system.h"
+#include "platform/system.h"
 
 namespace talmaris {
 namespace {

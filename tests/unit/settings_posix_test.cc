@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "settings.h"
+#include "app/settings.h"
 #include "talmaris/access_log_vault.h"
 
 namespace talmaris {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "windows_text.h"
+#include "platform/windows_text.h"
 
 namespace talmaris {
 namespace {

@@ -13,8 +13,8 @@
 #include <thread>
 #include <utility>
 
-#include "utf8.h"
-#include "windows_text.h"
+#include "app/utf8.h"
+#include "platform/windows_text.h"
 
 namespace talmaris::testing {
 

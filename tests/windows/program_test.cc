@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app.h"
+#include "app/app.h"
+#include "app/settings.h"
+#include "platform/windows_text.h"
 #include "process_windows.h"
-#include "settings.h"
-#include "windows_text.h"
 
 namespace talmaris::testing {
 namespace {

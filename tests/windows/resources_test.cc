@@ -11,7 +11,7 @@
 
 // The tests' own process.h, not the C library's header of that name.
 #include "child_process.h"
-#include "windows_text.h"
+#include "platform/windows_text.h"
 
 namespace talmaris::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "settings.h"
+#include "app/settings.h"
 
 namespace talmaris {
 namespace {

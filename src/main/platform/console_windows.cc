@@ -9,9 +9,9 @@
 #include <climits>
 #include <span>
 
-#include "console.h"
-#include "console_platform.h"
-#include "windows_text.h"
+#include "edge/console.h"
+#include "platform/console_platform.h"
+#include "platform/windows_text.h"
 
 namespace talmaris {
 

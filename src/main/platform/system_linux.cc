@@ -2,7 +2,7 @@
 #include <malloc.h>
 #include <sched.h>
 
-#include "system.h"
+#include "platform/system.h"
 
 namespace talmaris {
 

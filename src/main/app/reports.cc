@@ -1,9 +1,9 @@
-#include "reports.h"
+#include "app/reports.h"
 
 #include <charconv>
 #include <utility>
 
-#include "utf8.h"
+#include "app/utf8.h"
 
 namespace talmaris {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "settings.h"
-#include "windows_text.h"
+#include "app/settings.h"
+#include "platform/windows_text.h"
 
 namespace talmaris {
 

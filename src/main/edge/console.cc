@@ -1,4 +1,4 @@
-#include "console.h"
+#include "edge/console.h"
 
 #include <array>
 #include <mutex>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console_platform.h"
+#include "platform/console_platform.h"
 
 namespace talmaris {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/text_pieces.h"
 #include "talmaris/bot_quarantine.h"
 #include "talmaris/html_minifier.h"
 #include "talmaris/neural_waf.h"
 #include "talmaris/stream_segmenter.h"
 #include "talmaris/telemetry.h"
-#include "text_pieces.h"
 
 namespace talmaris {
 

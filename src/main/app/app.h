@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "settings.h"
+#include "app/settings.h"
+#include "app/text_pieces.h"
 #include "talmaris/clock.h"
-#include "text_pieces.h"
 
 namespace talmaris {
 

@@ -1,8 +1,8 @@
-#include "demo.h"
+#include "app/demo.h"
 
 #include <algorithm>
 
-#include "reports.h"
+#include "app/reports.h"
 #include "talmaris/access_log_vault.h"
 #include "talmaris/bot_quarantine.h"
 #include "talmaris/certificate_vault.h"

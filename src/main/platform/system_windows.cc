@@ -3,7 +3,7 @@
 
 #include <bit>
 
-#include "system.h"
+#include "platform/system.h"
 
 namespace talmaris {
 

@@ -1,4 +1,4 @@
-#include "runtime.h"
+#include "edge/runtime.h"
 
 namespace talmaris {
 

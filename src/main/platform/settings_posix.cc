@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "settings.h"
+#include "app/settings.h"
 
 namespace talmaris {
 

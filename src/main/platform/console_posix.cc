@@ -11,8 +11,8 @@
 #include <cstring>
 #include <span>
 
-#include "console.h"
-#include "console_platform.h"
+#include "edge/console.h"
+#include "platform/console_platform.h"
 
 namespace talmaris {
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "command_line.h"
-#include "windows_text.h"
+#include "platform/command_line.h"
+#include "platform/windows_text.h"
 
 namespace talmaris {
 

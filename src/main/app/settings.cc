@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "app/settings.h"
 
 #include "talmaris/access_log_vault.h"
 

@@ -1,4 +1,4 @@
-#include "app.h"
+#include "app/app.h"
 
 #include <exception>
 #include <new>
@@ -6,9 +6,9 @@
 #include <utility>
 #include <variant>
 
-#include "cli.h"
-#include "demo.h"
-#include "reports.h"
+#include "app/cli.h"
+#include "app/demo.h"
+#include "app/reports.h"
 #include "talmaris/engine_state.h"
 #include "talmaris/html_minifier.h"
 #include "talmaris/neural_waf.h"

@@ -1,5 +1,5 @@
 // The command line on Linux: main's arguments, bytes as given.
-#include "command_line.h"
+#include "platform/command_line.h"
 
 namespace talmaris {
 

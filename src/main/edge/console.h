@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "text_pieces.h"
+#include "app/text_pieces.h"
 
 namespace talmaris {
 
