@@ -218,6 +218,19 @@ TEST_F(Hardening, ProtectsTheStackOfItsOwnFunctions) {
   EXPECT_GT(protected_functions, 0) << "no function of the program checks its stack canary";
 }
 
+// The searches fold text without a Unicode library, so none is linked:
+// ICU's C functions and its C++ namespace carry its version in their names.
+using ShippedProgram = Hardening;
+TEST_F(ShippedProgram, LinksNoUnicodeLibrary) {
+  const std::vector<ElfFile::Symbol> symbols = elf.symbols();
+  ASSERT_FALSE(symbols.empty()) << "the program is stripped";
+  for (const auto& symbol : symbols) {
+    EXPECT_FALSE(symbol.name.starts_with("ucasemap_") || symbol.name.starts_with("u_errorName") ||
+                 symbol.name.find("icu_") != std::string_view::npos)
+        << symbol.name;
+  }
+}
+
 TEST_F(Hardening, BuildsEveryObjectWithTheHardeningFlags) {
   const std::string commands = read_whole(std::string(TALMARIS_BUILD_DIR) + "/compile_commands.json");
   ASSERT_FALSE(commands.empty()) << "no compile_commands.json in " << TALMARIS_BUILD_DIR;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,6 +139,20 @@ TEST_F(PeHardening, ProtectsTheStackWithoutADllOfItsOwn) {
     EXPECT_FALSE(lower.starts_with("libgcc") || lower.starts_with("libstdc++") || lower.starts_with("libwinpthread"))
         << dll;
   }
+}
+
+// What the program needs of Windows is its own system libraries, present on
+// every Windows 10 and later: no runtime DLL of the compiler's, and no
+// icu.dll (the searches fold text without a Unicode library).
+TEST_F(PeHardening, ImportsOnlyTheSystemsOwnLibraries) {
+  std::set<std::string> imported;
+  for (const std::string& dll : program.imported_dlls()) {
+    std::string lower = dll;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    imported.insert(lower);
+  }
+  EXPECT_EQ(imported, (std::set<std::string>{"advapi32.dll", "bcrypt.dll", "kernel32.dll", "msvcrt.dll", "shell32.dll",
+                                             "ws2_32.dll"}));
 }
 
 }  // namespace
