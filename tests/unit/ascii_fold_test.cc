@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "icu_lower_case.h"
+#include "utf8_encode.h"
 
 namespace talmaris {
 namespace {
@@ -53,26 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "\xE2k\xC4i\xCC\x87\x84\xAA"}),
     [](const ::testing::TestParamInfo<FoldCase>& info) { return std::string(info.param.name); });
 
-// Returns the UTF-8 encoding of `c`.
-std::string utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
+using testing::utf8;
 
 // Why the searches need no Unicode library: once each run of non-ASCII bytes
 // is one marker, the fold and the full mapping are the same text, for every

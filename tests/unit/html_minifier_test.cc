@@ -10,29 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "utf8_encode.h"
+
 namespace talmaris {
 namespace {
 
-// Returns the UTF-8 encoding of `code_point`.
-std::string utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
+using testing::utf8;
 
 void expect_minified(const std::string& input, const std::string& output) {
   const MinifyResult result = minify_html(input);
@@ -87,7 +70,7 @@ constexpr char32_t NOT_WHITE_SPACE[] = {
 
 TEST(MinifyHtml, TrimsEveryWhiteSpaceCharacterAtBothEndsOnly) {
   for (const char32_t c : WHITE_SPACE) {
-    SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(c));
+    SCOPED_TRACE(::testing::Message() << "U+" << std::hex << static_cast<unsigned>(c));
     const std::string ws = utf8(c);
     // Inside a line it stays, except the line feed, which ends the line.
     expect_minified(ws + ws + "a" + ws + "b" + ws + ws, "a" + (c == 0x0A ? std::string(" ") : ws) + "b");
@@ -98,7 +81,7 @@ TEST(MinifyHtml, TrimsEveryWhiteSpaceCharacterAtBothEndsOnly) {
 
 TEST(MinifyHtml, KeepsOtherCharactersAtTheEnds) {
   for (const char32_t c : NOT_WHITE_SPACE) {
-    SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(c));
+    SCOPED_TRACE(::testing::Message() << "U+" << std::hex << static_cast<unsigned>(c));
     const std::string other = utf8(c);
     expect_minified(" " + other + "a" + other + " ", other + "a" + other);
   }
@@ -133,7 +116,7 @@ TEST(MinifyHtml, KeepsLinesOfEveryLengthAroundTheCopyWidthsWhole) {
     for (const std::size_t length : {1U, 2U, 15U, 16U, 17U, 31U, 32U, 33U, 63U, 64U, 65U}) {
       const std::string line = line_of(length);
       for (std::size_t offset = 0; offset < 64; ++offset) {
-        SCOPED_TRACE(testing::Message() << "length " << length << ", offset " << offset << ", pad " << pad.size());
+        SCOPED_TRACE(::testing::Message() << "length " << length << ", offset " << offset << ", pad " << pad.size());
         const std::string before = filler + filler + std::string(offset, 'x') + "\n";
         const std::string kept_before =
             "<li>filler line</li> <li>filler line</li>" + std::string(offset > 0 ? " " : "") + std::string(offset, 'x');
@@ -157,7 +140,7 @@ TEST(MinifyHtml, KeepsLinesOfEveryLengthAroundTheCopyWidthsWhole) {
 TEST(MinifyHtml, ReadsNoByteOutsideInputsOfEveryLength) {
   const std::string pattern = "<p>\n  ab \n\t<li>x</li>   \n\n";
   for (std::size_t length = 0; length <= 200; ++length) {
-    SCOPED_TRACE(testing::Message() << "length " << length);
+    SCOPED_TRACE(::testing::Message() << "length " << length);
     std::string text;
     while (text.size() < length) text += pattern;
     text.resize(length);
