@@ -74,10 +74,13 @@ struct PatternSet::Search {
     return false;
   }
 
-  bool kelvin_sign_at(std::size_t at) const {
-    return size - at >= 3 && text[at] == KELVIN_LEAD && text[at + 1] == 0x84 && text[at + 2] == 0xAA;
+  // Returns true when `sequence` stands at `at`.
+  bool holds_at(std::size_t at, std::string_view sequence) const {
+    return size - at >= sequence.size() &&
+           std::string_view(reinterpret_cast<const char*>(text) + at, sequence.size()) == sequence;
   }
-  bool dotted_i_at(std::size_t at) const { return size - at >= 2 && text[at] == DOTTED_I_LEAD && text[at + 1] == 0xB0; }
+  bool kelvin_sign_at(std::size_t at) const { return holds_at(at, KELVIN_SIGN); }
+  bool dotted_i_at(std::size_t at) const { return holds_at(at, CAPITAL_I_WITH_DOT_ABOVE); }
 
   // Returns true when the folded text holds `pattern` with its character
   // `offset` standing for the character at `at`, of `length` bytes.
