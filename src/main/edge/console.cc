@@ -27,8 +27,6 @@ void print_all(std::span<const std::string_view> texts) {
 
 }  // namespace
 
-void print(std::string_view text) { print_all({&text, 1}); }
-
 void print(const TextPieces& text) {
   // Most texts are a few pieces; views of them on the stack, else on the heap.
   constexpr std::size_t ON_STACK = 16;

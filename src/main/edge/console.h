@@ -21,11 +21,9 @@ class OutputError : public std::runtime_error {
 // defines it (console_posix.cc, console_windows.cc).
 void prepare_standard_streams();
 
-// Writes `text` whole to standard output while holding the process-wide
-// output lock. Throws OutputError when the write fails; what was written
-// before stays written.
-void print(std::string_view text);
-// Writes the pieces of `text` in order, as one text, in one locked write.
+// Writes the pieces of `text` in order, as one text, to standard output in
+// one write while holding the process-wide output lock. Throws OutputError
+// when the write fails; what was written before stays written.
 void print(const TextPieces& text);
 
 // Writes `text` to standard error; failures are ignored, since there is
