@@ -26,17 +26,6 @@ define build_and_test
 	ctest --preset $(1)
 endef
 
-# Every time the build writes into what it ships (the packages' file times,
-# the changelog's date, the zip's entries) is SOURCE_DATE_EPOCH: the caller's,
-# else the last commit's, so that the same commit gives the same bytes. Without
-# git history CMake falls back to a fixed time.
-ifeq ($(SOURCE_DATE_EPOCH),)
-SOURCE_DATE_EPOCH := $(shell test -e .git && git log -1 --format=%ct 2>/dev/null)
-endif
-ifneq ($(SOURCE_DATE_EPOCH),)
-export SOURCE_DATE_EPOCH
-endif
-
 all: build
 
 ## build     the program, its manual page and completions (the default)

@@ -6,7 +6,6 @@
 set(TALMARIS_PACKAGE_CONTACT "Talmaris maintainers <maintainers@users.noreply.c-seed-77490130.example>"
   CACHE STRING "Maintainer field of the Debian packages")
 include(${CMAKE_CURRENT_LIST_DIR}/TalmarisInstall.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/TalmarisReproducible.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/TalmarisDebianFiles.cmake)
 
 set(CPACK_GENERATOR DEB)

@@ -1,9 +1,10 @@
-# What makes the packages reproducible: the same commit packs to the same
-# bytes whatever the build path, clock, umask, time zone, locale or number of
-# jobs. Included by both packagings before include(CPack).
+# What makes the build reproducible: the same commit builds and packs to the
+# same bytes whatever the build path, clock, umask, time zone, locale or number
+# of jobs. Included once by the top CMakeLists.txt, before the manual page and
+# the packagings.
 #
-# TALMARIS_SOURCE_DATE_EPOCH is the one time every package states (its
-# files' times, the changelog's date): the caller's SOURCE_DATE_EPOCH when the
+# TALMARIS_SOURCE_DATE_EPOCH is the one time the build states (the manual
+# page's date, the packages' file times, the changelog's date): the caller's SOURCE_DATE_EPOCH when the
 # environment sets one at configure time, else the last commit's time, else,
 # for a tree without its git history, the earliest time a zip entry can hold
 # (1980-01-01 00:00:00 UTC).
@@ -40,13 +41,20 @@ if(NOT TALMARIS_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
   message(FATAL_ERROR "SOURCE_DATE_EPOCH must be a number of seconds since 1970, not '${TALMARIS_SOURCE_DATE_EPOCH}'")
 endif()
 
+# Sets `out` to TALMARIS_SOURCE_DATE_EPOCH formatted as string(TIMESTAMP)
+# formats it, in UTC.
+function(talmaris_format_source_date format out)
+  set(saved "$ENV{SOURCE_DATE_EPOCH}")
+  set(ENV{SOURCE_DATE_EPOCH} ${TALMARIS_SOURCE_DATE_EPOCH})
+  string(TIMESTAMP formatted "${format}" UTC)
+  set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+  set(${out} "${formatted}" PARENT_SCOPE)
+endfunction()
+
 # Sets `out` to TALMARIS_SOURCE_DATE_EPOCH as RFC 5322 gives a date, in UTC and
 # in English whatever the locale: "Tue, 15 Dec 2026 14:40:50 +0000".
 function(talmaris_source_date out)
-  set(saved "$ENV{SOURCE_DATE_EPOCH}")
-  set(ENV{SOURCE_DATE_EPOCH} ${TALMARIS_SOURCE_DATE_EPOCH})
-  string(TIMESTAMP fields "%w;%m;%d %Y %H:%M:%S" UTC)
-  set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+  talmaris_format_source_date("%w;%m;%d %Y %H:%M:%S" fields)
   list(GET fields 0 weekday)
   list(GET fields 1 month)
   list(GET fields 2 day_year_time)

@@ -4,8 +4,8 @@ install(TARGETS talmaris-vexholt RUNTIME DESTINATION . COMPONENT program)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/windows/README.txt DESTINATION . COMPONENT program)
 
 # The same commit packs to the same bytes: the entries' times are the
-# build's SOURCE_DATE_EPOCH in UTC, their directories rwxr-xr-x.
-include(${CMAKE_CURRENT_LIST_DIR}/TalmarisReproducible.cmake)
+# build's SOURCE_DATE_EPOCH in UTC, their directories rwxr-xr-x
+# (TalmarisReproducible.cmake).
 # The program's PE header holds the time of its link, which the linker takes
 # from SOURCE_DATE_EPOCH when the environment has it: the link runs with the
 # build's, whoever starts it.
