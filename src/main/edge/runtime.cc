@@ -1,24 +1,50 @@
 #include "edge/runtime.h"
 
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+
+#include <thread>
+#include <vector>
+
 namespace talmaris {
 
-Runtime::Runtime(unsigned workers)
-    : worker_count_(workers > 0 ? workers : 1),
-      context_(static_cast<int>(worker_count_)),
-      work_(asio::make_work_guard(context_)) {}
+// The event loop and the threads that turn it.
+struct Runtime::Pool {
+  explicit Pool(unsigned workers) : context(static_cast<int>(workers)), work(asio::make_work_guard(context)) {}
+
+  asio::io_context context;
+  asio::executor_work_guard<asio::io_context::executor_type> work;
+  std::vector<std::thread> workers;
+};
+
+Runtime::Runtime(unsigned workers) : worker_count_(workers > 0 ? workers : 1) {}
 
 Runtime::~Runtime() { shut_down(); }
 
-// Starts the workers not yet running, each serving the io_context until the
-// runtime stops. After a failure the next call tries again, from the first
-// worker missing.
+void Runtime::spawn(std::function<void()> task) {
+  if (!started_.load(std::memory_order_acquire)) start_workers();
+  asio::post(pool_->context, std::move(task));
+}
+
+// Makes the pool if it is not yet made, then starts the workers not yet
+// running, each serving the io_context until the runtime stops. After a
+// failure the next call tries again, from what is missing.
 void Runtime::start_workers() {
   const std::lock_guard<std::mutex> hold(start_lock_);
   if (started_.load(std::memory_order_relaxed)) return;
-  workers_.reserve(worker_count_);
-  while (workers_.size() < worker_count_) {
+  if (!pool_) {
     try {
-      workers_.emplace_back([this] { context_.run(); });
+      pool_ = std::make_unique<Pool>(worker_count_);
+    } catch (const std::system_error& error) {
+      throw RuntimeError(error.code(), "cannot make the I/O context");
+    }
+  }
+  std::vector<std::thread>& workers = pool_->workers;
+  workers.reserve(worker_count_);
+  while (workers.size() < worker_count_) {
+    try {
+      workers.emplace_back([this] { pool_->context.run(); });
     } catch (const std::system_error& error) {
       throw RuntimeError(error.code(), "cannot start a worker thread");
     }
@@ -27,11 +53,12 @@ void Runtime::start_workers() {
 }
 
 void Runtime::shut_down() {
-  work_.reset();
-  context_.stop();
   const std::lock_guard<std::mutex> hold(start_lock_);
-  for (std::thread& worker : workers_) worker.join();
-  workers_.clear();
+  if (!pool_) return;
+  pool_->work.reset();
+  pool_->context.stop();
+  for (std::thread& worker : pool_->workers) worker.join();
+  pool_.reset();
 }
 
 }  // namespace talmaris

@@ -1,17 +1,12 @@
 // The asynchronous runtime the main routine runs on.
 #pragma once
 
-#include <asio/executor_work_guard.hpp>
-#include <asio/io_context.hpp>
-#include <asio/post.hpp>
-
 #include <atomic>
-#include <cstddef>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <utility>
-#include <vector>
 
 namespace talmaris {
 
@@ -25,15 +20,17 @@ class RuntimeError : public std::system_error {
 // An io_context, with its I/O and timer facilities, served by a fixed number
 // of worker threads. The main routine runs on the thread that calls block_on.
 //
-// The workers are started when the runtime is first handed work (spawn), not
-// when it is built: a run whose only task is the main routine starts no
-// thread at all, and creating, parking and joining threads that never run a
-// task would be most of the cost of a short run. Once started, the workers
-// serve the io_context until the runtime shuts down at destruction, which
-// stops them (tasks not yet begun are dropped) and waits for them to end.
+// The io_context and its workers are made when the runtime is first handed
+// work (spawn), not when it is built: a run whose only task is the main
+// routine makes neither. A short run would otherwise spend much of its time
+// creating, parking and joining threads and faulting in the code and memory
+// of an event loop it never turns; for the same reason only runtime.cc sees
+// the event loop's headers. Once started, the workers serve the io_context
+// until the runtime shuts down at destruction, which stops them (tasks not
+// yet begun are dropped) and waits for them to end.
 class Runtime {
  public:
-  // Builds the io_context for `workers` threads (at least 1); starts none.
+  // Readies a runtime of `workers` threads (at least 1); starts none.
   explicit Runtime(unsigned workers);
   ~Runtime();
   Runtime(const Runtime&) = delete;
@@ -45,26 +42,23 @@ class Runtime {
     return std::forward<Routine>(routine)();
   }
 
-  // Hands `task` (callable with no arguments) to the workers, starting them
+  // Hands `task` to the workers, making the io_context and starting them
   // first when none runs yet. Safe to call from any thread, a worker's
-  // included. Throws RuntimeError when a worker cannot be started; the
-  // workers already started keep serving.
-  template <typename Task>
-  void spawn(Task&& task) {
-    if (!started_.load(std::memory_order_acquire)) start_workers();
-    asio::post(context_, std::forward<Task>(task));
-  }
+  // included. Throws RuntimeError when the io_context cannot be made or a
+  // worker cannot be started; the workers already started keep serving.
+  void spawn(std::function<void()> task);
 
  private:
+  struct Pool;
+
   void start_workers();
   void shut_down();
 
   unsigned worker_count_;
-  asio::io_context context_;
-  asio::executor_work_guard<asio::io_context::executor_type> work_;
   std::mutex start_lock_;
+  // Made by the first start_workers, under start_lock_, before started_ is set.
+  std::unique_ptr<Pool> pool_;
   std::atomic<bool> started_{false};
-  std::vector<std::thread> workers_;
 };
 
 }  // namespace talmaris
