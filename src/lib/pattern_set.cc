@@ -5,6 +5,7 @@
 #include "internal/ascii_fold.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
 #include <immintrin.h>
 #define TALMARIS_PATTERN_SET_AVX2 1
 #endif
@@ -29,10 +30,22 @@ constexpr auto KELVIN_LEAD = static_cast<unsigned char>(KELVIN_SIGN[0]);
 constexpr auto DOTTED_I_LEAD = static_cast<unsigned char>(CAPITAL_I_WITH_DOT_ABOVE[0]);
 
 #ifdef TALMARIS_PATTERN_SET_AVX2
+// Asks the processor on the first search, not through the compiler's
+// __builtin_cpu_supports: that links a start-up routine which every run,
+// searching or not, would pay for with a dozen CPUID instructions, each a
+// trap to the hypervisor on a virtual machine. AVX2 code may run when the
+// processor has it and the system saves the YMM registers (XCR0 bits 1, 2).
 bool has_avx2() {
   static const bool supported = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid_max(0, nullptr) < 7) return false;
+    __cpuid(1, eax, ebx, ecx, edx);
+    if ((ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0) return false;
+    unsigned xcr0 = 0, xcr0_high = 0;
+    __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0));
+    if ((xcr0 & 0x6U) != 0x6U) return false;
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    return (ebx & bit_AVX2) != 0;
   }();
   return supported;
 }
@@ -230,6 +243,14 @@ struct PatternSet::Search {
     return found;
   }
 };
+
+bool PatternSet::uses_vector_code() {
+#ifdef TALMARIS_PATTERN_SET_AVX2
+  return has_avx2();
+#else
+  return false;
+#endif
+}
 
 std::uint32_t PatternSet::find(std::string_view text, std::uint32_t stop_at) const {
   // Every pattern is at least three bytes long, so the three byte tables

@@ -97,6 +97,18 @@ void all_texts(std::span<const std::string_view> tokens, std::size_t length, std
   for (const std::string_view token : tokens) all_texts(tokens, length - 1, prefix + std::string(token), texts);
 }
 
+// The search asks the processor itself whether it may run AVX2 code; it must
+// answer as the compiler's own check does, or the vector code would be
+// skipped where it could run, or run where it faults.
+TEST(PatternSet, UsesVectorCodeWhereTheCompilersCheckFindsAvx2) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  __builtin_cpu_init();
+  EXPECT_EQ(PatternSet::uses_vector_code(), __builtin_cpu_supports("avx2") != 0);
+#else
+  EXPECT_FALSE(PatternSet::uses_vector_code());
+#endif
+}
+
 // Every text of up to five pieces (letters of the patterns in either case,
 // the two characters, their lead bytes and tails alone), alone, at the start
 // of a longer text and across a vector block's boundary, is searched as its

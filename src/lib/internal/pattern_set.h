@@ -54,6 +54,9 @@ class PatternSet {
   // each other on any machine.
   std::uint32_t find_lowered_portable(std::string_view text, std::uint32_t stop_at = 0) const;
 
+  // Returns true when the searches run vector instructions on this machine.
+  static bool uses_vector_code();
+
   // Returns true when any pattern of the set occurs in the lower-cased `text`.
   bool contains_any_lowered(std::string_view text) const { return find_lowered(text, ~std::uint32_t{0}) != 0; }
 
