@@ -8,62 +8,84 @@
 namespace talmaris {
 namespace {
 
+struct ValidityCase {
+  std::string_view text;
+  bool valid;
+};
+constexpr ValidityCase VALIDITY_CASES[] = {
+    {"", true},
+    {"plain ascii", true},
+    {"\xc3\xa9", true},                 // U+00E9
+    {"\xe2\x82\xac", true},             // U+20AC
+    {"\xf0\x9f\x98\x80", true},         // U+1F600
+    {"\xf4\x8f\xbf\xbf", true},         // U+10FFFF
+    {"\xef\xbb\xbf", true},             // U+FEFF
+    {std::string_view("\0", 1), true},  // NUL is a character
+    {"\x80", false},                    // stray continuation byte
+    {"\xc3", false},                    // truncated
+    {"\xe2\x82", false},                // truncated
+    {"\xc0\xaf", false},                // overlong "/"
+    {"\xc1\xbf", false},                // overlong
+    {"\xe0\x80\xaf", false},            // overlong
+    {"\xf0\x80\x80\xaf", false},        // overlong
+    {"\xed\xa0\x80", false},            // U+D800 surrogate
+    {"\xed\xbf\xbf", false},            // U+DFFF surrogate
+    {"\xf4\x90\x80\x80", false},        // above U+10FFFF
+    {"\xf5\x80\x80\x80", false},
+    {"\xff", false},
+    {"a\xc3\x28", false},  // bad continuation
+};
+
+struct EscapeCase {
+  std::string_view text;
+  std::string_view escaped;
+};
+constexpr EscapeCase ESCAPE_CASES[] = {
+    {"198.51.100.22", "198.51.100.22"},
+    {"tab\tkept", "tab\tkept"},
+    {"a\nb", "a\\nb"},
+    {"a\rb", "a\\rb"},
+    {std::string_view("\0", 1), "\\u{0}"},
+    {"\x1b[31m", "\\u{1b}[31m"},
+    {"\x7f", "\\u{7f}"},
+    {"\xc2\x85", "\\u{85}"},  // NEL
+    {"\xc2\x9f", "\\u{9f}"},
+    {"\xc2\xa0", "\xc2\xa0"},  // no-break space is no control
+    {"back\\slash \\n", "back\\slash \\n"},
+    {"\xe2\x80\xa8", "\xe2\x80\xa8"},
+    {"bad\xff", "bad\\xff"},
+    {"\x01\x1f", "\\u{1}\\u{1f}"},
+};
+
 TEST(Utf8, AcceptsWellFormedAndRejectsIllFormedSequences) {
-  struct Case {
-    std::string_view text;
-    bool valid;
-  };
-  const Case cases[] = {
-      {"", true},
-      {"plain ascii", true},
-      {"\xc3\xa9", true},                 // U+00E9
-      {"\xe2\x82\xac", true},             // U+20AC
-      {"\xf0\x9f\x98\x80", true},         // U+1F600
-      {"\xf4\x8f\xbf\xbf", true},         // U+10FFFF
-      {"\xef\xbb\xbf", true},             // U+FEFF
-      {std::string_view("\0", 1), true},  // NUL is a character
-      {"\x80", false},                    // stray continuation byte
-      {"\xc3", false},                    // truncated
-      {"\xe2\x82", false},                // truncated
-      {"\xc0\xaf", false},                // overlong "/"
-      {"\xc1\xbf", false},                // overlong
-      {"\xe0\x80\xaf", false},            // overlong
-      {"\xf0\x80\x80\xaf", false},        // overlong
-      {"\xed\xa0\x80", false},            // U+D800 surrogate
-      {"\xed\xbf\xbf", false},            // U+DFFF surrogate
-      {"\xf4\x90\x80\x80", false},        // above U+10FFFF
-      {"\xf5\x80\x80\x80", false},
-      {"\xff", false},
-      {"a\xc3\x28", false},  // bad continuation
-  };
-  for (const Case& c : cases) EXPECT_EQ(is_valid_utf8(c.text), c.valid) << testing::PrintToString(c.text);
+  for (const ValidityCase& c : VALIDITY_CASES)
+    EXPECT_EQ(is_valid_utf8(c.text), c.valid) << testing::PrintToString(c.text);
 }
 
 TEST(Utf8, EscapesControlCharactersOtherThanTab) {
-  struct Case {
-    std::string_view text;
-    std::string_view escaped;
-  };
-  const Case cases[] = {
-      {"198.51.100.22", "198.51.100.22"},
-      {"tab\tkept", "tab\tkept"},
-      {"a\nb", "a\\nb"},
-      {"a\rb", "a\\rb"},
-      {std::string_view("\0", 1), "\\u{0}"},
-      {"\x1b[31m", "\\u{1b}[31m"},
-      {"\x7f", "\\u{7f}"},
-      {"\xc2\x85", "\\u{85}"},  // NEL
-      {"\xc2\x9f", "\\u{9f}"},
-      {"\xc2\xa0", "\xc2\xa0"},  // no-break space is no control
-      {"back\\slash \\n", "back\\slash \\n"},
-      {"\xe2\x80\xa8", "\xe2\x80\xa8"},
-      {"bad\xff", "bad\\xff"},
-      {"\x01\x1f", "\\u{1}\\u{1f}"},
-  };
-  for (const Case& c : cases) {
+  for (const EscapeCase& c : ESCAPE_CASES) {
     EXPECT_EQ(escape_controls(c.text), c.escaped) << testing::PrintToString(c.text);
     // A text is printed as it is exactly when escaping leaves it unchanged.
     EXPECT_EQ(prints_as_is(c.text), c.escaped == c.text) << testing::PrintToString(c.text);
+  }
+}
+
+// The checks skip runs of plain ASCII by blocks: each case above gives the
+// same answer wherever it stands in such a run, across every block boundary.
+TEST(Utf8, ChecksTextTheSameWhereverItStandsInARunOfAscii) {
+  for (std::size_t before = 0; before <= 70; ++before) {
+    for (const std::size_t after : {0, 1, 40}) {
+      const std::string head(before, 'x');
+      const std::string tail(after, 'y');
+      for (const ValidityCase& c : VALIDITY_CASES) {
+        const std::string text = head + std::string(c.text) + tail;
+        EXPECT_EQ(is_valid_utf8(text), c.valid) << testing::PrintToString(text);
+      }
+      for (const EscapeCase& c : ESCAPE_CASES) {
+        const std::string text = head + std::string(c.text) + tail;
+        EXPECT_EQ(prints_as_is(text), c.escaped == c.text) << testing::PrintToString(text);
+      }
+    }
   }
 }
 

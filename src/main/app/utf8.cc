@@ -49,6 +49,29 @@ std::size_t decode(std::string_view text, char32_t& code_point) {
 
 bool is_control(char32_t c) { return (c < 0x20 && c != '\t') || (c >= 0x7f && c <= 0x9f); }
 
+bool is_ascii(unsigned char byte) { return byte < 0x80; }
+
+// Printable ASCII and tab: the bytes a report prints as they are.
+bool is_plain(unsigned char byte) { return (byte >= 0x20 && byte < 0x7f) || byte == '\t'; }
+
+// Returns how many leading bytes of `text`, a whole number of 32-byte blocks,
+// all satisfy `accepted`. Each block is tested without a branch inside it, so
+// the compiler turns the test into a few vector instructions: long runs of
+// ASCII, the common case of large arguments, then cost a fraction of an
+// instruction a byte instead of several.
+template <bool (*ACCEPTED)(unsigned char)>
+std::size_t accepted_blocks(std::string_view text) {
+  constexpr std::size_t BLOCK = 32;
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t done = 0;
+  for (; text.size() - done >= BLOCK; done += BLOCK) {
+    unsigned char refused = 0;
+    for (std::size_t i = 0; i < BLOCK; ++i) refused |= static_cast<unsigned char>(!ACCEPTED(s[done + i]));
+    if (refused != 0) break;
+  }
+  return done;
+}
+
 void append_hex(std::string& out, std::uint32_t value) {
   constexpr char HEX_DIGITS[] = "0123456789abcdef";
   char buffer[8];
@@ -64,9 +87,9 @@ void append_hex(std::string& out, std::uint32_t value) {
 
 bool is_valid_utf8(std::string_view text) {
   while (!text.empty()) {
-    // Runs of ASCII are the common case; skip them a byte at a time cheaply.
-    if (static_cast<unsigned char>(text[0]) < 0x80) {
-      text.remove_prefix(1);
+    // Runs of ASCII are the common case: skip them by blocks, then by bytes.
+    if (is_ascii(static_cast<unsigned char>(text[0]))) {
+      text.remove_prefix(std::max<std::size_t>(accepted_blocks<is_ascii>(text), 1));
       continue;
     }
     char32_t code_point = 0;
@@ -109,10 +132,9 @@ std::string escape_controls(std::string_view text) {
 
 bool prints_as_is(std::string_view text) {
   while (!text.empty()) {
-    // Printable ASCII and tab, the common case, a byte at a time.
-    const auto byte = static_cast<unsigned char>(text[0]);
-    if ((byte >= 0x20 && byte < 0x7f) || byte == '\t') {
-      text.remove_prefix(1);
+    // Printable ASCII and tab, the common case, by blocks, then by bytes.
+    if (is_plain(static_cast<unsigned char>(text[0]))) {
+      text.remove_prefix(std::max<std::size_t>(accepted_blocks<is_plain>(text), 1));
       continue;
     }
     char32_t code_point = 0;
