@@ -27,24 +27,27 @@ void Runtime::spawn(std::function<void()> task) {
   asio::post(pool_->context, std::move(task));
 }
 
+// Returns a new pool for `workers` threads, none of them started.
+std::unique_ptr<Runtime::Pool> Runtime::make_pool(unsigned workers) {
+  try {
+    return std::make_unique<Pool>(workers);
+  } catch (const std::system_error& error) {
+    throw RuntimeError(error.code(), "cannot make the I/O context");
+  }
+}
+
 // Makes the pool if it is not yet made, then starts the workers not yet
 // running, each serving the io_context until the runtime stops. After a
 // failure the next call tries again, from what is missing.
 void Runtime::start_workers() {
   const std::lock_guard<std::mutex> hold(start_lock_);
   if (started_.load(std::memory_order_relaxed)) return;
-  if (!pool_) {
+  if (pool_ == nullptr) pool_ = make_pool(worker_count_);
+  Pool& pool = *pool_;
+  pool.workers.reserve(worker_count_);
+  while (pool.workers.size() < worker_count_) {
     try {
-      pool_ = std::make_unique<Pool>(worker_count_);
-    } catch (const std::system_error& error) {
-      throw RuntimeError(error.code(), "cannot make the I/O context");
-    }
-  }
-  std::vector<std::thread>& workers = pool_->workers;
-  workers.reserve(worker_count_);
-  while (workers.size() < worker_count_) {
-    try {
-      workers.emplace_back([this] { pool_->context.run(); });
+      pool.workers.emplace_back([&pool] { pool.context.run(); });
     } catch (const std::system_error& error) {
       throw RuntimeError(error.code(), "cannot start a worker thread");
     }

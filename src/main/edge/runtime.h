@@ -51,6 +51,7 @@ class Runtime {
  private:
   struct Pool;
 
+  static std::unique_ptr<Pool> make_pool(unsigned workers);
   void start_workers();
   void shut_down();
 
