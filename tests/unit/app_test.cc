@@ -6,51 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "allocation_control.h"
 #include "app/demo.h"
 #include "app/settings.h"
 #include "internal/sha256.h"
 #include "talmaris/access_log_vault.h"
 #include "talmaris/clock.h"
-
-// Every allocation of this test program goes through these, so that a test
-// can make one of them fail.
-namespace {
-
-// The allocations made since the count was last reset, and the one of them
-// (counting from 0) that fails; none fails while it is negative.
-long allocations = 0;
-long failing_allocation = -1;
-
-void* allocate(std::size_t size) noexcept {
-  if (allocations++ == failing_allocation) return nullptr;
-  return std::malloc(size == 0 ? 1 : size);
-}
-
-void* allocate_or_throw(std::size_t size) {
-  if (void* memory = allocate(size)) return memory;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate_or_throw(size); }
-void* operator new[](std::size_t size) { return allocate_or_throw(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 namespace talmaris {
 
@@ -612,15 +579,14 @@ TEST_P(OutOfMemory, AnyFailedAllocationIsAFatalStopWithNothingOnStdout) {
   // run is one that the routine guards.
   std::vector<std::string_view> args{"t"};
   args.insert(args.end(), GetParam().begin(), GetParam().end());
-  allocations = 0;
+  testing::count_allocations();
   run_main(args, {});
-  const long made = allocations;
+  const long made = testing::allocations_made();
   ASSERT_GT(made, 0);
   for (long n = 0; n < made; ++n) {
-    allocations = 0;
-    failing_allocation = n;
+    testing::fail_allocation(n);
     const RunOutput raw = run_main(args, {});
-    failing_allocation = -1;
+    testing::count_allocations();
     const JoinedOutput output = joined(raw);
     EXPECT_EQ(output, (JoinedOutput{"", "t: out of memory\n", 1})) << "allocation " << n << " of " << made;
   }

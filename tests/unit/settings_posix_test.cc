@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/settings.h"
+#include "edge/process.h"
+#include "platform/settings.h"
 #include "talmaris/access_log_vault.h"
 
 namespace talmaris {

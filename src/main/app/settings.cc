@@ -4,8 +4,6 @@
 
 namespace talmaris {
 
-Settings read_settings() { return Settings{read_setting(IP_PEPPER_SETTING)}; }
-
 std::string ip_pepper(const Settings& settings) {
   if (!settings.ip_pepper) return std::string(IP_PEPPER_DEFAULT);
   if (settings.ip_pepper->empty()) {

@@ -1,5 +1,5 @@
 // The program's settings: the one input besides the command line, read once
-// at start-up and passed to the main routine.
+// at start-up (edge/process.h) and passed to the main routine.
 #pragma once
 
 #include <optional>
@@ -22,13 +22,6 @@ class PepperError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// Returns the value of the setting `name`, or nothing when it is not set.
-// Reads the process environment; each platform has its own definition.
-std::optional<std::string> read_setting(std::string_view name);
-
-// Reads every setting of the program.
-Settings read_settings();
 
 // Returns the pepper `settings` give: the value set, or IP_PEPPER_DEFAULT when
 // none is. Throws PepperError when it is set but empty, since an unpeppered

@@ -15,12 +15,6 @@ class OutputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Readies the standard streams before anything else runs, so that output to
-// a stream the process was started without is discarded and a reader that is
-// gone is a write error, not a silent end of the process. Each platform
-// defines it (console_posix.cc, console_windows.cc).
-void prepare_standard_streams();
-
 // Writes the pieces of `text` in order, as one text, to standard output in
 // one write while holding the process-wide output lock. Throws OutputError
 // when the write fails; what was written before stays written.

@@ -11,6 +11,11 @@ namespace talmaris {
 
 enum class StandardStream { STANDARD_OUTPUT, STANDARD_ERROR };
 
+// Readies the standard streams before anything else runs, so that output to
+// a stream the process was started without is discarded and a reader that is
+// gone is a write error, not a silent end of the process.
+void prepare_standard_streams();
+
 // Writes all of `texts`, one after the other, to `stream`, resuming after
 // partial writes and waiting for a slow reader. Returns nothing when the texts
 // were written, or discarded because the process has no such stream;

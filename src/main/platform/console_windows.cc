@@ -9,7 +9,6 @@
 #include <climits>
 #include <span>
 
-#include "edge/console.h"
 #include "platform/console_platform.h"
 #include "platform/windows_text.h"
 

@@ -1,7 +1,8 @@
+// Settings on POSIX systems: the process environment, bytes as given.
 #include <cstdlib>
 #include <string>
 
-#include "app/settings.h"
+#include "platform/settings.h"
 
 namespace talmaris {
 

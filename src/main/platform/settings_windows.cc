@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/settings.h"
+#include "platform/settings.h"
 #include "platform/windows_text.h"
 
 namespace talmaris {
