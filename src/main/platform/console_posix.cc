@@ -11,8 +11,8 @@
 #include <cstring>
 #include <span>
 
-#include "edge/console.h"
 #include "platform/console_platform.h"
+#include "platform/console_posix.h"
 
 namespace talmaris {
 
@@ -30,10 +30,17 @@ int wait_writable(int fd) {
   }
 }
 
-// Writes all of `texts` to `fd` in order, as few writev calls as the system
-// takes, resuming after partial writes and signals and waiting out a full
-// non-blocking descriptor. Returns 0 or the errno of the failed write.
-int write_all(int fd, std::span<const std::string_view> texts) {
+void open_if_closed(int fd) {
+  if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) return;
+  const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null_fd < 0 || null_fd == fd) return;
+  ::dup2(null_fd, fd);
+  ::close(null_fd);
+}
+
+}  // namespace
+
+int write_all(int fd, std::span<const std::string_view> texts, GatheredWrite gathered_write) {
   // Where the next byte to write is: a text, and an offset in it.
   std::size_t text = 0;
   std::size_t offset = 0;
@@ -50,7 +57,7 @@ int write_all(int fd, std::span<const std::string_view> texts) {
       if (rest.empty()) continue;
       batch[count++] = iovec{const_cast<char*>(rest.data()), rest.size()};
     }
-    const ssize_t written = ::writev(fd, batch.data(), static_cast<int>(count));
+    const ssize_t written = gathered_write(fd, batch.data(), static_cast<int>(count));
     if (written < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -71,16 +78,6 @@ int write_all(int fd, std::span<const std::string_view> texts) {
     }
   }
 }
-
-void open_if_closed(int fd) {
-  if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) return;
-  const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (null_fd < 0 || null_fd == fd) return;
-  ::dup2(null_fd, fd);
-  ::close(null_fd);
-}
-
-}  // namespace
 
 // Ignores SIGPIPE and SIGXFSZ, so that a closed pipe or a file grown to the
 // size limit is reported as a write error instead of killing the process
