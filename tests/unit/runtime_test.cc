@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "allocation_control.h"
 #include "child_process.h"
 #include "platform/system.h"
 
@@ -51,6 +52,20 @@ TEST(Runtime, BuildingItStartsNoThread) {
   EXPECT_EQ(thread_count(), before);
   EXPECT_EQ(runtime.block_on([] { return 42; }), 42);
   EXPECT_EQ(thread_count(), before) << "block_on runs the routine on the calling thread";
+}
+
+// A run whose only task is the main routine pays for no event loop: the
+// io_context and its workers are made on the first spawn.
+TEST(Runtime, BuildingItAndBlockingOnARoutineAllocateNothing) {
+  testing::count_allocations();
+  int result = 0;
+  {
+    Runtime runtime(4);
+    result = runtime.block_on([] { return 42; });
+  }
+  const long made = testing::allocations_made();
+  EXPECT_EQ(result, 42);
+  EXPECT_EQ(made, 0) << "building the runtime made its event loop before it was handed work";
 }
 
 // Each task waits until all have begun, so they can only finish when each
