@@ -5,40 +5,37 @@
 
 #include <string>
 
-#include "internal/sha256.h"
-
 namespace talmaris {
 namespace {
 
+// Each expected digest prefix was computed apart from the program, by
+// `printf '%s_KZW_PARABOLAS_FIELD_Q733' DOMAIN | sha256sum | cut -c1-20`.
 TEST(ProvisionCertificate, IsThePrefixAndTwentyDigitsOfTheDomainAndSuffixDigest) {
-  const std::string domains[] = {"",
-                                 "edge.example.com",
-                                 "EDGE.example.com",
-                                 "edge.example.com.",
-                                 " edge.example.com",
-                                 "b\u00FCcher.example",
-                                 std::string(500, 'x')};
-  for (const std::string& domain : domains) {
-    SCOPED_TRACE("domain '" + domain + "'");
-    const std::string identifier = provision_certificate(domain);
-    ASSERT_EQ(identifier.size(), 33u);
-    EXPECT_EQ(identifier.substr(0, 13), "TLS-ECC-P256-");
-    EXPECT_EQ(identifier.substr(13), hex_lower(sha256({domain + std::string(CURVE_SUFFIX)})).substr(0, 20));
-    EXPECT_EQ(provision_certificate(domain), identifier);
+  struct Case {
+    std::string domain;
+    std::string identifier;
+  };
+  const Case cases[] = {
+      {"", "TLS-ECC-P256-f9ced22a488260e07f35"},  // the suffix alone
+      {"edge.example.com", "TLS-ECC-P256-001a5fcbf49cac936715"},
+      // The domain is not normalised: case, a trailing dot and spaces count.
+      {"EDGE.example.com", "TLS-ECC-P256-45d41002225b1f8674fc"},
+      {"edge.example.com.", "TLS-ECC-P256-87a60841b770af99f621"},
+      {" edge.example.com", "TLS-ECC-P256-4f813984e7d57ffb588e"},
+      {"b\u00FCcher.example", "TLS-ECC-P256-fd20ea5e1424457ec886"},  // its UTF-8 bytes
+      {std::string(500, 'x'), "TLS-ECC-P256-3756e057e5c4b154d03a"},  // over several blocks
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("domain '" + c.domain + "'");
+    EXPECT_EQ(provision_certificate(c.domain), c.identifier);
+    EXPECT_EQ(provision_certificate(c.domain), provision_certificate(c.domain));
   }
 }
 
-TEST(ProvisionCertificate, EmptyDomainGivesTheDigestOfTheSuffixAlone) {
+TEST(ProvisionCertificate, NamesItsFixedParts) {
   EXPECT_EQ(CURVE_SUFFIX, "_KZW_PARABOLAS_FIELD_Q733");
-  EXPECT_EQ(provision_certificate(""),
-            "TLS-ECC-P256-" + hex_lower(sha256({"_KZW_PARABOLAS_FIELD_Q733"})).substr(0, 20));
-}
-
-TEST(ProvisionCertificate, DomainIsNotNormalised) {
-  const std::string plain = provision_certificate("edge.example.com");
-  for (const char* variant : {"EDGE.example.com", "Edge.Example.Com", "edge.example.com.", " edge.example.com"}) {
-    EXPECT_NE(provision_certificate(variant), plain) << variant;
-  }
+  EXPECT_EQ(CERTIFICATE_PREFIX, "TLS-ECC-P256-");
+  EXPECT_EQ(CERTIFICATE_HEX_DIGITS, 20u);
 }
 
 }  // namespace
