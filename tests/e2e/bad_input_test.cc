@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "expected_reports.h"
 
 namespace talmaris::testing {
 namespace {
@@ -17,8 +18,6 @@ namespace {
 // The longest single argument Linux passes to a program: 128 KiB with its
 // terminating NUL.
 constexpr std::size_t LONGEST = 128 * 1024 - 1;
-
-const std::string RULE(80, '=');
 
 struct LongCase {
   std::string name;
@@ -29,15 +28,6 @@ struct LongCase {
 
   friend std::ostream& operator<<(std::ostream& stream, const LongCase& c) { return stream << c.name; }
 };
-
-std::string waf_report(std::string_view decision, std::string_view score, std::string_view classification,
-                       std::string_view prompt_injection) {
-  return RULE + "\n  NEURAL WAF PACKET VERDICT\n" + RULE + "\n  Decision                : " + std::string(decision) +
-         "\n  Threat Score            : " + std::string(score) +
-         " / 1.00\n  Attack Classification   : " + std::string(classification) +
-         "\n  Prompt Injection        : " + std::string(prompt_injection) +
-         "\n  Execution Latency       : 140 microseconds\n" + RULE + "\n";
-}
 
 std::string quarantine_report(const std::string& ip, const std::string& user_agent, std::string_view fingerprint) {
   return "[AI BOT INTERCEPTOR] Status for IP " + ip + ":\n  Bot User-Agent : " + user_agent +
@@ -78,9 +68,7 @@ std::vector<LongCase> long_cases() {
                    {"stream", "-i", id},
                    0,
                    "[VIDEO HLS SEGMENTER] Generated playlist for '" + id +
-                       "':\n  Total Chunks: 20\n  Playlist Header:\n"
-                       "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:6\n#EXTINF:6.0,\nchunk_0.ts\n"
-                       "#EXTINF:6.0,\nchunk_1.ts\n#EXT-X-ENDLIST\n",
+                       "':\n  Total Chunks: 20\n  Playlist Header:\n" + PLAYLIST + "\n",
                    ""});
   std::string html, minified;
   for (int i = 0; i < 10082; ++i) {

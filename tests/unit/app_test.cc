@@ -15,6 +15,7 @@
 #include "allocation_control.h"
 #include "app/demo.h"
 #include "app/settings.h"
+#include "expected_reports.h"
 #include "internal/sha256.h"
 #include "talmaris/access_log_vault.h"
 #include "talmaris/clock.h"
@@ -52,7 +53,9 @@ std::string describe(const std::vector<std::string>& args) {
   return text;
 }
 
-const std::string RULE(80, '=');
+using testing::PLAYLIST;
+using testing::RULE;
+using testing::waf_report;
 
 struct ReportCase {
   std::vector<std::string> args;
@@ -64,18 +67,6 @@ void PrintTo(const ReportCase& c, std::ostream* os) { *os << describe(c.args); }
 class Report : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(Report, PrintsExactBytesOnStdoutOnly) { EXPECT_EQ(run(GetParam().args), (JoinedOutput{GetParam().out, "", 0})); }
-
-const std::string PLAYLIST =
-    "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:6\n#EXTINF:6.0,\nchunk_0.ts\n#EXTINF:6.0,\nchunk_1.ts\n"
-    "#EXT-X-ENDLIST\n";
-
-std::string waf_report(const std::string& decision, const std::string& score, const std::string& label,
-                       const std::string& injection) {
-  return RULE + "\n  NEURAL WAF PACKET VERDICT\n" + RULE + "\n  Decision                : " + decision +
-         "\n  Threat Score            : " + score + " / 1.00\n  Attack Classification   : " + label +
-         "\n  Prompt Injection        : " + injection + "\n  Execution Latency       : 140 microseconds\n" + RULE +
-         "\n";
-}
 
 INSTANTIATE_TEST_SUITE_P(
     Banners, Report,
@@ -167,17 +158,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{{"stream"},
                    "[VIDEO HLS SEGMENTER] Generated playlist for 'video_promo_2026':\n  Total Chunks: 20\n"
                    "  Playlist Header:\n" +
-                       PLAYLIST},
-        ReportCase{
-            {"stream", "-i", "x", "-d", "0"},
-            "[VIDEO HLS SEGMENTER] Generated playlist for 'x':\n  Total Chunks: 1\n  Playlist Header:\n" + PLAYLIST},
-        ReportCase{
-            {"stream", "--id=", "--duration-sec", "300"},
-            "[VIDEO HLS SEGMENTER] Generated playlist for '':\n  Total Chunks: 50\n  Playlist Header:\n" + PLAYLIST},
+                       PLAYLIST + "\n"},
+        ReportCase{{"stream", "-i", "x", "-d", "0"},
+                   "[VIDEO HLS SEGMENTER] Generated playlist for 'x':\n  Total Chunks: 1\n  Playlist Header:\n" +
+                       PLAYLIST + "\n"},
+        ReportCase{{"stream", "--id=", "--duration-sec", "300"},
+                   "[VIDEO HLS SEGMENTER] Generated playlist for '':\n  Total Chunks: 50\n  Playlist Header:\n" +
+                       PLAYLIST + "\n"},
         ReportCase{{"stream", "-i", "a\rb\nc\x7f"},
                    "[VIDEO HLS SEGMENTER] Generated playlist for 'a\\rb\\nc\\u{7f}':\n  Total Chunks: 20\n"
                    "  Playlist Header:\n" +
-                       PLAYLIST}));
+                       PLAYLIST + "\n"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Minify, Report,

@@ -7,14 +7,13 @@
 #include <ostream>
 #include <string>
 
+#include "expected_reports.h"
 #include "talmaris/engine_state.h"
 
 namespace talmaris {
 namespace {
 
-const std::string PLAYLIST =
-    "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:6\n#EXTINF:6.0,\nchunk_0.ts\n#EXTINF:6.0,\nchunk_1.ts\n"
-    "#EXT-X-ENDLIST";
+using testing::PLAYLIST;
 
 struct ChunkCase {
   std::uint64_t duration_sec;
