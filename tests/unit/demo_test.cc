@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/cli.h"
 #include "talmaris/access_log_vault.h"
 
 namespace talmaris {
@@ -19,10 +20,24 @@ TEST(Demo, EveryStepPassesOnAFreshState) {
   EngineState state;
   const DemoTranscript transcript = build_demo(state, IP_PEPPER_DEFAULT);
   EXPECT_EQ(transcript.failed_steps, 0);
-  EXPECT_EQ(count(transcript.text, "    [PASSED] "), 10);
+  const int steps = static_cast<int>(demo_step_count());
+  EXPECT_EQ(count(transcript.text, "    [PASSED] "), steps);
   EXPECT_EQ(count(transcript.text, "[FAILED]"), 0);
-  EXPECT_NE(transcript.text.find("   ALL 10 EDGE DEFENSE SUB-ENGINES VERIFIED 100% OPERATIONAL (Zero Failures)\n"),
+  const std::string total = std::to_string(steps);
+  EXPECT_EQ(count(transcript.text, "/" + total + "] "), steps) << "each step counts the steps";
+  EXPECT_NE(transcript.text.find("   Validating " + total + " Integrated Sub-Engines |"), std::string::npos);
+  EXPECT_NE(transcript.text.find("   ALL " + total +
+                                 " EDGE DEFENSE SUB-ENGINES VERIFIED 100% OPERATIONAL (Zero "
+                                 "Failures)\n"),
             std::string::npos);
+}
+
+TEST(Demo, ItsHelpNamesHowManyEnginesItShows) {
+  for (const cli::SubcommandDefinition& definition : cli::subcommands()) {
+    if (definition.name != "demo") continue;
+    const std::string engines = "across all " + std::to_string(demo_step_count()) + " edge defense sub-engines";
+    EXPECT_NE(definition.about.find(engines), std::string::npos) << definition.about;
+  }
 }
 
 TEST(Demo, LeavesOneRecordOfEachKindInTheState) {
@@ -43,13 +58,13 @@ TEST(Demo, AlteredFiguresFailTheirStepsAndTheClosingBlockCountsThem) {
   state.active_connections = 5;      // step 4
   const DemoTranscript transcript = build_demo(state, IP_PEPPER_DEFAULT);
   EXPECT_EQ(transcript.failed_steps, 2);
-  EXPECT_EQ(count(transcript.text, "    [PASSED] "), 8);
+  EXPECT_EQ(count(transcript.text, "    [PASSED] "), static_cast<int>(demo_step_count()) - 2);
   EXPECT_NE(transcript.text.find("    [FAILED] Line-Rate: 100.0 Gbps | Packets Dropped at XDP: 1 |"),
             std::string::npos);
   EXPECT_NE(transcript.text.find("    [FAILED] Active Connections: 5 |"), std::string::npos);
   EXPECT_EQ(transcript.text.find("Zero Failures"), std::string::npos);
-  EXPECT_TRUE(transcript.text.ends_with(std::string(80, '=') +
-                                        "\n   2 OF 10 EDGE DEFENSE SUB-ENGINES FAILED VERIFICATION (2 Failures)\n"
+  EXPECT_TRUE(transcript.text.ends_with(std::string(80, '=') + "\n   2 OF " + std::to_string(demo_step_count()) +
+                                        " EDGE DEFENSE SUB-ENGINES FAILED VERIFICATION (2 Failures)\n"
                                         "   Talmaris Vexholt is NOT Production Ready\n" +
                                         std::string(80, '=') + "\n\n"));
 }

@@ -28,11 +28,13 @@ class Transcript {
     text_ += '\n';
   }
 
-  // Opens step `number` with its header line.
-  void step(int number, std::string_view code, std::string_view title) {
+  // Opens step `number` of `total` with its header line.
+  void step(std::size_t number, std::size_t total, std::string_view code, std::string_view title) {
     text_ += "--> [SUB-ENGINE ";
-    append_uint(text_, static_cast<std::uint64_t>(number));
-    text_ += "/10] ";
+    append_uint(text_, number);
+    text_ += '/';
+    append_uint(text_, total);
+    text_ += "] ";
     text_ += code;
     text_ += ": ";
     text_ += title;
@@ -53,8 +55,14 @@ class Transcript {
   int failed_ = 0;
 };
 
-void waf_step(Transcript& t) {
-  t.step(1, "QM3", "Prompt-Injection Aware Neural L7/L8 Web WAF");
+// What a step may use besides the transcript.
+struct StepInputs {
+  EngineState& state;
+  std::string_view pepper;
+  Clock clock;
+};
+
+void waf_step(Transcript& t, const StepInputs&) {
   const WafVerdict verdict = NeuralWaf::inspect(DEMO_PAYLOAD, "Mozilla/5.0");
   const bool held = verdict.blocked && verdict.prompt_injection && verdict.classification == PROMPT_INJECTION_LABEL &&
                     verdict.latency_us == LATENCY_US;
@@ -71,8 +79,8 @@ void waf_step(Transcript& t) {
   out += ")\n\n";
 }
 
-void quarantine_step(Transcript& t, EngineState& state) {
-  t.step(2, "QM2", "Autonomous AI Bot & LLM Scraper Quarantiner with HTTP 402 Paywall");
+void quarantine_step(Transcript& t, const StepInputs& in) {
+  EngineState& state = in.state;
   const BotVerdict verdict = BotQuarantine::intercept(state, DEMO_BOT_USER_AGENT, DEMO_BOT_IP);
   const auto recorded = state.quarantine_table.find(DEMO_BOT_IP);
   const bool held = verdict.quarantined && verdict.toll_rate == TOLL_RATE &&
@@ -92,8 +100,8 @@ void quarantine_step(Transcript& t, EngineState& state) {
   out += "/1k tokens)\n\n";
 }
 
-void shield_step(Transcript& t, const EngineState& state) {
-  t.step(3, "QM14", "Self-Healing Web Daemon with Kernel eBPF Packet Dropper");
+void shield_step(Transcript& t, const StepInputs& in) {
+  const EngineState& state = in.state;
   const ShieldMetrics& shield = state.shield;
   const ShieldMetrics initial;
   const bool held = shield.line_rate_gbps == initial.line_rate_gbps &&
@@ -110,8 +118,8 @@ void shield_step(Transcript& t, const EngineState& state) {
   out += "%\n\n";
 }
 
-void push_switch_step(Transcript& t, const EngineState& state) {
-  t.step(4, "QM9", "Million-Connection Epoll/IOCP WebSocket Push Switch");
+void push_switch_step(Transcript& t, const StepInputs& in) {
+  const EngineState& state = in.state;
   const PushSwitchStats stats = push_switch_stats(state);
   const bool held = stats.active_connections == INITIAL_ACTIVE_CONNECTIONS &&
                     stats.ram_footprint_mb == RAM_FOOTPRINT_MB &&
@@ -127,8 +135,7 @@ void push_switch_step(Transcript& t, const EngineState& state) {
   out += "ms\n\n";
 }
 
-void splice_step(Transcript& t) {
-  t.step(5, "QM6", "Zero-Copy Linux Kernel TCP Splice Reverse Proxy");
+void splice_step(Transcript& t, const StepInputs&) {
   const SpliceTransfer transfer = splice_transfer(DEMO_SPLICE_BYTES);
   const bool held = transfer.bytes_transferred == DEMO_SPLICE_BYTES && transfer.elapsed_us == SPLICE_ELAPSED_US;
   std::string& out = t.text();
@@ -140,11 +147,11 @@ void splice_step(Transcript& t) {
   out += " microseconds via kernel zero-copy bypass.\n\n";
 }
 
-void access_log_step(Transcript& t, EngineState& state, std::string_view pepper, Clock clock) {
-  t.step(6, "QM12", "Zero-Leak DPDP / GDPR Anonymized Access Log Vault");
+void access_log_step(Transcript& t, const StepInputs& in) {
+  EngineState& state = in.state;
   const std::size_t logged_before = state.access_log.size();
   const AccessLogEntry entry =
-      log_access(state, DEMO_CLIENT_IP, "POST", "/checkout/pay", 200, 1.4, pepper, utc_now(clock));
+      log_access(state, DEMO_CLIENT_IP, "POST", "/checkout/pay", 200, 1.4, in.pepper, utc_now(in.clock));
   const bool held =
       is_lower_hex(entry.ip_hash, IP_HASH_DIGITS) && is_lower_hex(entry.merkle_hash, MERKLE_HASH_DIGITS) &&
       state.access_log.size() == logged_before + 1 && state.access_log.back().merkle_hash == entry.merkle_hash;
@@ -157,10 +164,10 @@ void access_log_step(Transcript& t, EngineState& state, std::string_view pepper,
   out += ")\n\n";
 }
 
-void micro_cache_step(Transcript& t, EngineState& state, Clock clock) {
-  t.step(7, "QM4", "Dynamic Stale-While-Revalidate Micro-Cache for PHP/Node");
+void micro_cache_step(Transcript& t, const StepInputs& in) {
+  EngineState& state = in.state;
   const CacheEvaluation evaluation = state.micro_cache.evaluate(
-      DEMO_CACHE_PATH, [] { return std::string(DEMO_ORIGIN_PAYLOAD); }, clock);
+      DEMO_CACHE_PATH, [] { return std::string(DEMO_ORIGIN_PAYLOAD); }, in.clock);
   const CacheEntry* cached = state.micro_cache.find(DEMO_CACHE_PATH);
   const bool held = !evaluation.hit && evaluation.payload == DEMO_ORIGIN_PAYLOAD && cached != nullptr &&
                     cached->payload == DEMO_ORIGIN_PAYLOAD;
@@ -173,8 +180,8 @@ void micro_cache_step(Transcript& t, EngineState& state, Clock clock) {
   out += "\n\n";
 }
 
-void segmenter_step(Transcript& t, EngineState& state) {
-  t.step(8, "QP2", "Instant Video Streaming HLS / DASH Segmenter on HTTP/3");
+void segmenter_step(Transcript& t, const StepInputs& in) {
+  EngineState& state = in.state;
   const StreamPlaylist playlist = segment_stream(state, DEMO_STREAM_ID, DEMO_STREAM_SECONDS);
   const auto registered = state.streams.find(DEMO_STREAM_ID);
   const bool held = playlist.total_chunks == DEMO_STREAM_CHUNKS && registered != state.streams.end() &&
@@ -186,8 +193,7 @@ void segmenter_step(Transcript& t, EngineState& state) {
   out += " chunks for 0-latency HTTP/3 streaming.\n\n";
 }
 
-void certificate_step(Transcript& t) {
-  t.step(9, "QM7", "Autonomous ACME / Let's Encrypt TLS Vault");
+void certificate_step(Transcript& t, const StepInputs&) {
   const std::string identifier = provision_certificate(DEMO_HOST);
   const bool held =
       identifier.starts_with(CERTIFICATE_PREFIX) &&
@@ -199,8 +205,7 @@ void certificate_step(Transcript& t) {
   out += "\n\n";
 }
 
-void minifier_step(Transcript& t) {
-  t.step(10, "QK7", "Dynamic HTML Minifier & CSS/JS Inliner on Request");
+void minifier_step(Transcript& t, const StepInputs&) {
   const MinifyResult result = minify_html(DEMO_HTML);
   const bool held = result.input_size == DEMO_HTML.size() && result.minified == DEMO_HTML_MINIFIED &&
                     result.minified_size == DEMO_HTML_MINIFIED.size();
@@ -215,35 +220,58 @@ void minifier_step(Transcript& t) {
   out += "')\n\n";
 }
 
+// One step: the engine it shows, and the function that runs the engine,
+// checks its result and writes the step's lines after its header.
+struct Step {
+  std::string_view code;
+  std::string_view title;
+  void (*run)(Transcript& t, const StepInputs& in);
+};
+
+// The steps in the order they run; the transcript counts them from this table.
+constexpr Step STEPS[] = {
+    {"QM3", "Prompt-Injection Aware Neural L7/L8 Web WAF", waf_step},
+    {"QM2", "Autonomous AI Bot & LLM Scraper Quarantiner with HTTP 402 Paywall", quarantine_step},
+    {"QM14", "Self-Healing Web Daemon with Kernel eBPF Packet Dropper", shield_step},
+    {"QM9", "Million-Connection Epoll/IOCP WebSocket Push Switch", push_switch_step},
+    {"QM6", "Zero-Copy Linux Kernel TCP Splice Reverse Proxy", splice_step},
+    {"QM12", "Zero-Leak DPDP / GDPR Anonymized Access Log Vault", access_log_step},
+    {"QM4", "Dynamic Stale-While-Revalidate Micro-Cache for PHP/Node", micro_cache_step},
+    {"QP2", "Instant Video Streaming HLS / DASH Segmenter on HTTP/3", segmenter_step},
+    {"QM7", "Autonomous ACME / Let's Encrypt TLS Vault", certificate_step},
+    {"QK7", "Dynamic HTML Minifier & CSS/JS Inliner on Request", minifier_step},
+};
+constexpr std::size_t STEP_COUNT = std::size(STEPS);
+
 }  // namespace
 
+std::size_t demo_step_count() { return STEP_COUNT; }
+
 DemoTranscript build_demo(EngineState& state, std::string_view pepper, Clock clock) {
+  std::string total;
+  append_uint(total, STEP_COUNT);
   Transcript t;
   t.line("");
   t.line(SEPARATOR);
   t.line("   TALMARIS AUTONOMOUS EDGE PROXY & NEURAL WAF -- LIVE HUMAN VERIFICATION");
-  t.line("   Validating 10 Integrated Sub-Engines | Slays Cloudflare Enterprise & DataDome");
+  t.line("   Validating " + total + " Integrated Sub-Engines | Slays Cloudflare Enterprise & DataDome");
   t.line(SEPARATOR);
   t.line("");
-  waf_step(t);
-  quarantine_step(t, state);
-  shield_step(t, state);
-  push_switch_step(t, state);
-  splice_step(t);
-  access_log_step(t, state, pepper, clock);
-  micro_cache_step(t, state, clock);
-  segmenter_step(t, state);
-  certificate_step(t);
-  minifier_step(t);
+  const StepInputs inputs{state, pepper, clock};
+  for (std::size_t i = 0; i < STEP_COUNT; ++i) {
+    t.step(i + 1, STEP_COUNT, STEPS[i].code, STEPS[i].title);
+    STEPS[i].run(t, inputs);
+  }
   t.line(SEPARATOR);
   if (t.failed() == 0) {
-    t.line("   ALL 10 EDGE DEFENSE SUB-ENGINES VERIFIED 100% OPERATIONAL (Zero Failures)");
+    t.line("   ALL " + total + " EDGE DEFENSE SUB-ENGINES VERIFIED 100% OPERATIONAL (Zero Failures)");
     t.line("   Talmaris Vexholt is Certified Production Ready");
   } else {
     std::string count;
     append_uint(count, static_cast<std::uint64_t>(t.failed()));
     const std::string_view noun = t.failed() == 1 ? " Failure" : " Failures";
-    t.line("   " + count + " OF 10 EDGE DEFENSE SUB-ENGINES FAILED VERIFICATION (" + count + std::string(noun) + ")");
+    t.line("   " + count + " OF " + total + " EDGE DEFENSE SUB-ENGINES FAILED VERIFICATION (" + count +
+           std::string(noun) + ")");
     t.line("   Talmaris Vexholt is NOT Production Ready");
   }
   t.line(SEPARATOR);

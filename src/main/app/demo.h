@@ -2,6 +2,7 @@
 // verification transcript.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,10 +30,13 @@ inline constexpr std::string_view DEMO_HTML_MINIFIED = "<div> <p>Talmaris Web Co
 
 struct DemoTranscript {
   std::string text;
-  int failed_steps = 0;  // 0 to 10
+  int failed_steps = 0;  // 0 to demo_step_count()
 };
 
-// Runs the ten steps in order on `state`, checking each result against what
+// Returns the number of steps the demonstration runs, one per engine shown.
+std::size_t demo_step_count();
+
+// Runs the steps in order on `state`, checking each result against what
 // that step must produce, and returns the transcript. A step that does not
 // hold is marked "[FAILED]" and counted. The access-log step pseudonymises
 // with `pepper`; the access-log and micro-cache steps read `clock`. Throws
