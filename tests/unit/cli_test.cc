@@ -19,10 +19,12 @@ ParseOutcome parse(const std::vector<std::string_view>& words) { return parse_ar
 const std::string DEFAULT_CRAWLER = "GPTBot/1.2 (+https://crawler.example.com/gptbot)";
 const std::string DEFAULT_HTML = "<html>\n  <body>\n    <h1>Hello World</h1>\n  </body>\n</html>";
 
+// Each case is named by its command line in listings and failures.
 struct CommandCase {
   std::vector<std::string_view> words;
   CliCommand expected;
 };
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.words); }
 
 class ParsesCommand : public ::testing::TestWithParam<CommandCase> {};
 
@@ -71,6 +73,7 @@ struct HelpCase {
   std::vector<std::string_view> words;
   std::optional<std::size_t> subcommand;
 };
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.words); }
 
 class RequestsHelp : public ::testing::TestWithParam<HelpCase> {};
 
@@ -95,6 +98,7 @@ struct ErrorCase {
   std::string message;
   std::optional<std::size_t> subcommand;
 };
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.words); }
 
 class RejectsUsage : public ::testing::TestWithParam<ErrorCase> {};
 

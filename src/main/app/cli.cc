@@ -114,29 +114,46 @@ constexpr bool rows_follow_variant() {
 }
 static_assert(rows_follow_variant(), "the subcommand rows stand in another order than CliCommand's alternatives");
 
-// The parser keeps the words given for a subcommand's options in a fixed
-// array of this size.
-constexpr std::size_t MAX_OPTIONS = 2;
+// The most options a subcommand has: the parser keeps the words given for a
+// subcommand's options in a fixed array of this size.
+constexpr std::size_t MAX_OPTIONS = [] {
+  std::size_t most = 0;
+  for (const SubcommandDefinition& definition : SUBCOMMANDS) most = std::max(most, definition.options.size());
+  return most;
+}();
 
-// Every row fills a field of its own subcommand's alternative, and no
-// subcommand has more options than the parser holds.
-constexpr bool table_is_sound() {
+// Returns whether `holds` is true of every pair of distinct options of one
+// subcommand.
+template <typename Relation>
+constexpr bool every_pair_of_options(Relation holds) {
   for (const SubcommandDefinition& definition : SUBCOMMANDS) {
-    const std::span<const OptionDefinition> options = definition.options;
-    if (options.size() > MAX_OPTIONS) return false;
-    for (std::size_t j = 0; j < options.size(); ++j) {
-      if (options[j].alternative != definition.alternative) return false;
+    for (std::size_t j = 0; j < definition.options.size(); ++j) {
       for (std::size_t k = 0; k < j; ++k) {
-        if (options[k].long_name == options[j].long_name || options[k].short_name == options[j].short_name) {
-          return false;
-        }
+        if (!holds(definition.options[k], definition.options[j])) return false;
       }
     }
   }
   return true;
 }
-static_assert(table_is_sound(),
-              "an option fills another subcommand's field or repeats a name, or a subcommand has too many options");
+
+constexpr bool options_fill_their_own_subcommand() {
+  for (const SubcommandDefinition& definition : SUBCOMMANDS) {
+    for (const OptionDefinition& option : definition.options) {
+      if (option.alternative != definition.alternative) return false;
+    }
+  }
+  return true;
+}
+static_assert(options_fill_their_own_subcommand(),
+              "an option row lists a field of another subcommand's record than the subcommand it stands under");
+static_assert(every_pair_of_options([](const OptionDefinition& a, const OptionDefinition& b) {
+                return a.long_name != b.long_name;
+              }),
+              "two options of one subcommand have the same long name");
+static_assert(every_pair_of_options([](const OptionDefinition& a, const OptionDefinition& b) {
+                return a.short_name != b.short_name;
+              }),
+              "two options of one subcommand have the same short name");
 
 constexpr double TIP_THRESHOLD = 0.7;
 
