@@ -1,6 +1,6 @@
 // The generated bash, zsh and fish completions, driven through each shell's
-// own completion machinery, offer exactly the grammar: the ten subcommands
-// and help, and under each subcommand its options and its help flags.
+// own completion machinery, offer exactly the grammar: the command table's
+// subcommands and help, and under each subcommand its options and its help flags.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,8 +117,14 @@ std::vector<std::vector<std::string>> complete_lines(Shell shell, const std::vec
 
 std::vector<std::string> candidates(Shell shell, const std::string& line) { return complete_lines(shell, {line})[0]; }
 
-const std::vector<std::string> COMMANDS = {"status", "waf",    "quarantine", "ebpf", "websocket", "splice",
-                                           "stream", "minify", "demo",       "mcp",  "help"};
+// Returns the words that may stand first: the command table's subcommands,
+// then help.
+std::vector<std::string> commands() {
+  std::vector<std::string> words;
+  for (const cli::SubcommandDefinition& definition : cli::subcommands()) words.emplace_back(definition.name);
+  words.emplace_back(cli::HELP_SUBCOMMAND);
+  return words;
+}
 
 // Returns every spelling of every option of `definition` and of its help request.
 std::vector<std::string> option_words(const cli::SubcommandDefinition& definition) {
@@ -143,8 +149,8 @@ class Completion : public ::testing::TestWithParam<Shell> {
   }
 };
 
-TEST_P(Completion, OffersTheTenSubcommandsAndHelp) {
-  std::vector<std::string> expected = COMMANDS;
+TEST_P(Completion, OffersTheSubcommandsAndHelp) {
+  std::vector<std::string> expected = commands();
   // bash offers everything that may stand first, the help flags too; zsh and
   // fish offer flags only once a "-" is typed.
   if (GetParam() == Shell::BASH) expected.insert(expected.end(), {"-h", "--help"});
@@ -155,7 +161,7 @@ TEST_P(Completion, OffersTheTenSubcommandsAndHelp) {
 }
 
 TEST_P(Completion, OffersTheSubcommandsAfterHelp) {
-  EXPECT_EQ(candidates(GetParam(), "talmaris-vexholt help "), sorted(COMMANDS));
+  EXPECT_EQ(candidates(GetParam(), "talmaris-vexholt help "), sorted(commands()));
 }
 
 TEST_P(Completion, OffersEachSubcommandsOptions) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "allocation_control.h"
+#include "app/cli.h"
 #include "app/demo.h"
 #include "app/settings.h"
 #include "expected_reports.h"
@@ -288,11 +289,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "Display live edge telemetry, eBPF packet drop count, and active WAF rules",
                  {"Usage: talmaris-vexholt status\n"}}));
 
-TEST(Help, ListsTheTenSubcommandsInOrderThenHelp) {
+// The list and its order are the command table's (cli_test holds the table
+// to its fixed order).
+TEST(Help, ListsTheSubcommandsInOrderThenHelp) {
   const std::string out = run({"--help"}).standard_output;
+  std::vector<std::string_view> names;
+  for (const cli::SubcommandDefinition& definition : cli::subcommands()) names.push_back(definition.name);
+  names.push_back(cli::HELP_SUBCOMMAND);
   std::size_t at = 0;
-  for (const char* name :
-       {"status", "waf", "quarantine", "ebpf", "websocket", "splice", "stream", "minify", "demo", "mcp", "help"}) {
+  for (const std::string_view name : names) {
     const std::size_t found = out.find("\n  " + std::string(name) + " ", at);
     ASSERT_NE(found, std::string::npos) << name;
     at = found + 1;
