@@ -7,6 +7,7 @@
 // stands in the page's title line; the build passes the date of
 // SOURCE_DATE_EPOCH when set, so that the page is reproducible.
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,39 @@ const std::vector<Example>& examples() {
       {"The ready notification:", {"mcp"}},
   };
   return EXAMPLES;
+}
+
+// What the program does, as the description says it, in the order it says
+// it: each phrase with the subcommands it speaks of.
+struct Deed {
+  std::string_view phrase;
+  std::vector<std::string_view> subcommands;
+};
+
+const std::vector<Deed>& deeds() {
+  static const std::vector<Deed> DEEDS = {
+      {"judges a request payload", {"waf"}},
+      {"gates an AI crawler", {"quarantine"}},
+      {"segments a video stream into an HLS playlist", {"stream"}},
+      {"minifies HTML", {"minify"}},
+      {"prints telemetry figures", {"status", "ebpf", "websocket", "splice"}},
+      {"runs every engine once in a verification transcript", {"demo"}},
+  };
+  return DEEDS;
+}
+
+// The subcommands the description's list leaves out, each for its reason:
+// mcp answers no question; it tells a client the program is ready.
+const std::vector<std::string_view> UNLISTED_DEEDS = {"mcp"};
+
+// Returns the description's list of what the program does: "A, B, or C".
+std::string deeds_sentence() {
+  std::string out;
+  for (std::size_t i = 0; i < deeds().size(); ++i) {
+    if (i > 0) out += i + 1 == deeds().size() ? ", or " : ", ";
+    out += deeds()[i].phrase;
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------- examples
@@ -176,11 +210,9 @@ std::string manual_page(std::string_view version, std::string_view date) {
   out += ".B " + program + "\n\\fB\\-h\\fR | \\fB\\-\\-help\\fR\n";
 
   out += ".SH DESCRIPTION\n" + roff(talmaris::cli::PROGRAM_ABOUT) + ".\n.PP\n";
-  out += "\\fB" + program +
-         "\\fR answers one question per run with a fixed\\-format report on standard output: it judges a request "
-         "payload, gates an AI crawler, segments a video stream into an HLS playlist, minifies HTML, prints "
-         "telemetry figures, or runs every engine once in a verification transcript. "
-         "Every option has a default, so every command runs bare. "
+  out += "\\fB" + program + "\\fR answers one question per run with a fixed\\-format report on standard output: it " +
+         roff(deeds_sentence()) +
+         ". Every option has a default, so every command runs bare. "
          "Without a command it prints a two\\-line greeting.\n.PP\n";
   out +=
       "Each run does exactly one thing and ends. Nothing is read from standard input, no file is written, no "
@@ -283,10 +315,23 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    // Every subcommand has an example, and the description says what it
+    // does (or why it does not): a subcommand added to the command table
+    // stops the build here until this file speaks of it.
     for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
+      const std::string name(definition.name);
       bool shown = false;
       for (const Example& example : examples()) shown = shown || example.words.front() == definition.name;
-      if (!shown) throw std::runtime_error("no example for the subcommand " + std::string(definition.name));
+      if (!shown) throw std::runtime_error("no example for the subcommand " + name + " in " __FILE__);
+      bool told = std::find(UNLISTED_DEEDS.begin(), UNLISTED_DEEDS.end(), definition.name) != UNLISTED_DEEDS.end();
+      for (const Deed& deed : deeds()) {
+        told = told ||
+               std::find(deed.subcommands.begin(), deed.subcommands.end(), definition.name) != deed.subcommands.end();
+      }
+      if (!told) {
+        throw std::runtime_error("the description does not say what the subcommand " + name + " does (deeds() in " +
+                                 __FILE__ + ")");
+      }
     }
     talmaris::docs::write_file(argv[1], manual_page(argv[2], argv[3]));
   } catch (const std::exception& error) {

@@ -182,6 +182,35 @@ TEST(ManPage, IsDatedAndStatesTheOutputRules) {
   }
 }
 
+// Returns the command forms in the first column of the README's usage table:
+// each text in backquotes, such as "waf [-p PAYLOAD] [-u USER_AGENT]".
+std::set<std::string> readme_usage_forms(const std::string& markdown) {
+  std::set<std::string> forms;
+  bool inside = false;
+  for (const std::string& line : lines_of(markdown)) {
+    if (line.starts_with("## ")) inside = line == "## Usage";
+    if (!inside || !line.starts_with("| `")) continue;
+    const std::string first = line.substr(2, line.find(" |", 2) - 2);
+    for (std::size_t open = first.find('`'); open != std::string::npos; open = first.find('`', open + 1)) {
+      const std::size_t close = first.find('`', open + 1);
+      forms.insert(first.substr(open + 1, close - open - 1));
+      open = close;
+    }
+  }
+  return forms;
+}
+
+TEST(Readme, UsageTableShowsEveryCommandWithItsOptions) {
+  const std::set<std::string> forms = readme_usage_forms(read_file(TALMARIS_SOURCE_DIR "/README.md"));
+  for (const cli::SubcommandDefinition& definition : cli::subcommands()) {
+    std::string form(definition.name);
+    for (const cli::OptionDefinition& option : definition.options) {
+      form += " [-" + std::string(1, option.short_name) + " " + std::string(option.value_name) + "]";
+    }
+    EXPECT_TRUE(forms.contains(form)) << "README.md's usage table has no row showing `" << form << "`";
+  }
+}
+
 TEST(ManPage, ExamplesAreWhatTheProgramPrints) { expect_true_examples(man_examples(read_file(MAN_PAGE))); }
 
 TEST(Readme, ExamplesAreWhatTheProgramPrints) {
