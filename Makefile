@@ -65,12 +65,18 @@ clang: deps-test
 package: build
 	cmake --build --preset release --target package
 
-## bench     engine throughput, then whole runs against a process's floor (idle machine only)
+# QUICK=1 runs each benchmark briefly, which shows that it still runs (CI);
+# its figures then mean nothing.
+ENGINES_BENCH_OPTIONS = $(if $(QUICK),--benchmark_min_time=0.01)
+WHOLE_RUN_SETTINGS = $(if $(QUICK),RUNS=40 ROUNDS=2 WARMUP=1 FAULT_RUNS=1)
+
+## bench     engine throughput, then whole runs against a process's floor (idle machine only);
+##           QUICK=1 runs each briefly, to show it still runs
 bench: build deps-test
 	cmake --preset bench
 	cmake --build --preset bench
-	./build/bench/bench/engines_bench
-	./bench/whole-run $(PROGRAM)
+	./build/bench/bench/engines_bench $(ENGINES_BENCH_OPTIONS)
+	$(WHOLE_RUN_SETTINGS) ./bench/whole-run $(PROGRAM)
 
 # The C++ sources of the project, wherever they are.
 SOURCES = find src tests $(wildcard bench fuzz tools) -name '*.cc' -o -name '*.h'
@@ -107,8 +113,9 @@ format: deps-test
 # the committed corpus. The targets are those the build found (every
 # fuzz/<target>_fuzz.cc), listed in FUZZ_LIST; fuzz/dict/<target>.dict, when
 # present, guides the fuzzer. New inputs go to build/fuzz/corpus/<target>/ and
-# findings to build/fuzz/findings/; copy a finding into fuzz/corpus/<target>/
-# once it is fixed, so that every test run replays it.
+# findings to build/fuzz/findings/, and a finding is also printed in base64,
+# so that a CI log keeps it; copy a finding into fuzz/corpus/<target>/ once it
+# is fixed, so that every test run replays it.
 FUZZ_LIST = build/fuzz/fuzz/fuzz_targets.txt
 FUZZ_SECONDS ?= 60
 
@@ -123,7 +130,10 @@ fuzz: deps-test
 	  mkdir -p build/fuzz/corpus/$$target && \
 	  build/fuzz/fuzz/$${target}_fuzz build/fuzz/corpus/$$target fuzz/corpus/$$target \
 	    $$([ -f $$dict ] && echo -dict=$$dict) -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=build/fuzz/findings/$$target- || exit 1; \
+	    -artifact_prefix=build/fuzz/findings/$$target- || { \
+	    for finding in build/fuzz/findings/$$target-*; do \
+	      echo "fuzz: $$finding, in base64:"; base64 "$$finding"; \
+	    done; exit 1; }; \
 	done
 
 deps-program:
