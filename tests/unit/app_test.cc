@@ -385,6 +385,17 @@ void expect_usage_error(const JoinedOutput& result, const std::string& error_lin
   EXPECT_TRUE(err.ends_with("\nFor more information, try '--help'.\n")) << err;
 }
 
+TEST(Usage, ADashValueGivenApartGetsTheAttachedFormAsItsTip) {
+  EXPECT_EQ(run({"waf", "--payload", "-1 UNION SELECT password FROM users"}),
+            (JoinedOutput{"",
+                          "error: a value is required for '--payload <PAYLOAD>' but none was supplied\n\n"
+                          "  tip: a value that begins with '-' is given attached: "
+                          "'--payload=-1 UNION SELECT password FROM users'\n\n"
+                          "Usage: talmaris-vexholt waf [OPTIONS]\n\n"
+                          "For more information, try '--help'.\n",
+                          2}));
+}
+
 class UsageError : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageError, PrintsOneDiagnosticOnStderrWithStatusTwo) {

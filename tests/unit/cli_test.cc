@@ -280,6 +280,29 @@ INSTANTIATE_TEST_SUITE_P(Options, Tip,
                                            TipCase{{"waf", "--", "-x"}, ""}, TipCase{{"splice", "--help=x"}, ""},
                                            TipCase{{"quarantine", "--id", "x"}, ""}));
 
+std::string attached(std::string_view form) {
+  return "a value that begins with '-' is given attached: '" + std::string(form) + "'";
+}
+
+const std::string LONG_DASH_VALUE = std::string(1, '-').append(100, 'a');
+
+// A text value that begins with "-", given as a word of its own, is read as
+// an option; the tip shows it attached, as the option was spelled, quoted as
+// diagnostics quote words. Integers get none: none is written with a "-".
+INSTANTIATE_TEST_SUITE_P(
+    DashValues, Tip,
+    ::testing::Values(TipCase{{"waf", "--payload", "-1 UNION SELECT password FROM users"},
+                              attached("--payload=-1 UNION SELECT password FROM users")},
+                      TipCase{{"quarantine", "-u", "-"}, attached("-u-")},
+                      TipCase{{"waf", "-p", "-u", "x"}, attached("-p-u")},
+                      TipCase{{"waf", "--user-agent", "--payload=x"}, attached("--user-agent=--payload=x")},
+                      TipCase{{"minify", "-h", "-\n"}, attached("-h-\\n")},
+                      TipCase{{"waf", "-p", "-\xff"}, attached("-p-\\xff")},
+                      TipCase{{"stream", "--id", LONG_DASH_VALUE},
+                              attached(std::string("--id=-").append(ECHOED_CHARACTERS - 6, 'a').append("..."))},
+                      TipCase{{"splice", "-b", "-5"}, ""}, TipCase{{"stream", "--duration-sec", "-1"}, ""},
+                      TipCase{{"waf", "--payload"}, ""}));
+
 TEST(TipTie, TheFirstListedOfEquallyCloseNamesWins) {
   EXPECT_EQ(jaro_winkler_similarity("st", "status"), jaro_winkler_similarity("st", "stream"));
   EXPECT_EQ(std::get<UsageError>(parse({"st"})).tip, similar_subcommand("status"));

@@ -216,6 +216,22 @@ UsageError unexpected_argument(std::string_view word, std::optional<std::size_t>
   return error;
 }
 
+// A text option given as a separate word with a next word that begins with
+// "-", which is read as an option: the error, and a tip that shows the value
+// attached to the option as the word `spelling` wrote it, the form that
+// passes it. No integer is written with a "-", so integers get no tip.
+UsageError missing_value(const OptionDefinition& option, std::string_view spelling,
+                         std::optional<std::string_view> next, std::size_t subcommand) {
+  UsageError error{"a value is required for " + option_label(option) + " but none was supplied", subcommand, {}};
+  if (next && option.type == PLAIN_TEXT) {
+    std::string attached(spelling);
+    if (spelling.starts_with("--")) attached += '=';
+    attached += *next;
+    error.tip = "a value that begins with '-' is given attached: " + quoted(attached);
+  }
+  return error;
+}
+
 // A word that is not well-formed UTF-8 and is no option's value: `subcommand`
 // is the one under which it stands.
 UsageError invalid_argument(std::string_view word, std::optional<std::size_t> subcommand) {
@@ -288,7 +304,7 @@ ParseOutcome parse_subcommand(std::size_t index, std::span<const std::string_vie
     // A separate word beginning with "-" is an option, never a value.
     if (!value && i + 1 < words.size() && !words[i + 1].starts_with('-')) value = words[++i];
     if (!value) {
-      return UsageError{"a value is required for " + option_label(option) + " but none was supplied", index, {}};
+      return missing_value(option, word, i + 1 < words.size() ? std::optional(words[i + 1]) : std::nullopt, index);
     }
     if (!is_valid_utf8(*value)) {
       return UsageError{"invalid UTF-8 in value " + quoted(*value) + " for " + option_label(option), index, {}};
