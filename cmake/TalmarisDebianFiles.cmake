@@ -42,18 +42,7 @@ set(TALMARIS_BUILT_USING "")
 set(TALMARIS_STATIC_BUILT_USING "")
 find_program(TALMARIS_DPKG_QUERY dpkg-query)
 if(TALMARIS_STATIC AND TALMARIS_DPKG_QUERY)
-  # Returns the "source (= version)" of the package that installed `file`.
-  function(talmaris_source_of file out)
-    file(REAL_PATH ${file} path)
-    execute_process(COMMAND ${TALMARIS_DPKG_QUERY} --search ${path}
-      OUTPUT_VARIABLE owner RESULT_VARIABLE status ERROR_QUIET)
-    if(NOT status EQUAL 0 OR NOT owner MATCHES "^([^:,]+)")
-      message(FATAL_ERROR "No Debian package holds ${path}, which the program links")
-    endif()
-    execute_process(COMMAND ${TALMARIS_DPKG_QUERY} --show "--showformat=\${source:Package} (= \${source:Version})"
-      ${CMAKE_MATCH_1} OUTPUT_VARIABLE source COMMAND_ERROR_IS_FATAL ANY)
-    set(${out} "${source}" PARENT_SCOPE)
-  endfunction()
+  include(${CMAKE_CURRENT_LIST_DIR}/TalmarisDebianSources.cmake)
 
   # Returns the path of `file` as the compiler finds it for a link.
   function(talmaris_compiler_file file out)
