@@ -56,10 +56,15 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/talmarisConfig.cmake ${CMAKE_CURRENT_B
   DESTINATION ${TALMARIS_CMAKE_DIR} COMPONENT development)
 install(FILES ${TALMARIS_INSTALL_STAGE}/copyright
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${TALMARIS_DEVELOPMENT_PACKAGE} COMPONENT development)
+# A whole project that uses the library, as the README shows it; the install
+# test builds it through find_package and through pkg-config.
+install(FILES ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt ${PROJECT_SOURCE_DIR}/examples/main.cc
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${TALMARIS_DEVELOPMENT_PACKAGE}/examples COMPONENT development)
 
 # talmaris.pc, for those who find libraries through pkg-config. The engines
-# are a static library, so what they link comes as private requirements:
-# `pkg-config --static --libs talmaris` gives the whole link line. The file
+# are a static library only, so what they link is a public requirement: the
+# plain `pkg-config --libs talmaris`, which Meson and most build files ask for,
+# gives the whole link line, as `--static` does. The file
 # names the prefix it is installed under, which `cmake --install --prefix`
 # (and so `make install PREFIX=...`) may choose after configuring: the
 # template is filled with all else here, and with the prefix when installed.

@@ -211,6 +211,31 @@ TEST(Readme, UsageTableShowsEveryCommandWithItsOptions) {
   }
 }
 
+// Returns the text of each block fenced by "```" + `language` in `markdown`.
+std::vector<std::string> fenced_blocks(const std::string& markdown, const std::string& language) {
+  std::vector<std::string> blocks;
+  bool inside = false;
+  for (const std::string& line : lines_of(markdown)) {
+    if (!inside && line == "```" + language) {
+      inside = true;
+      blocks.emplace_back();
+    } else if (inside && line == "```") {
+      inside = false;
+    } else if (inside) {
+      blocks.back() += line + "\n";
+    }
+  }
+  return blocks;
+}
+
+// The README shows the library's example project whole, as it is installed.
+TEST(Readme, ShowsTheInstalledExampleProject) {
+  const std::string readme = read_file(TALMARIS_SOURCE_DIR "/README.md");
+  EXPECT_EQ(fenced_blocks(readme, "cmake"),
+            std::vector<std::string>{read_file(TALMARIS_SOURCE_DIR "/examples/CMakeLists.txt")});
+  EXPECT_EQ(fenced_blocks(readme, "cpp"), std::vector<std::string>{read_file(TALMARIS_SOURCE_DIR "/examples/main.cc")});
+}
+
 TEST(ManPage, ExamplesAreWhatTheProgramPrints) { expect_true_examples(man_examples(read_file(MAN_PAGE))); }
 
 TEST(Readme, ExamplesAreWhatTheProgramPrints) {

@@ -22,18 +22,37 @@ RunResult install(const TempDir& prefix, const std::vector<std::string>& options
   return run_program(TALMARIS_CMAKE, arguments);
 }
 
-// Configures the consumer project against `prefix`, asking for `version`
-// (any version when empty), built the way this build is.
-RunResult configure_consumer(const TempDir& prefix, const std::string& build_dir, const std::string& version) {
-  const std::string source = std::string(TALMARIS_SOURCE_DIR) + "/tests/system/consumer";
-  return run_program(TALMARIS_CMAKE,
-                     {"-S", source, "-B", build_dir, "-G", TALMARIS_GENERATOR,
-                      std::string("-DCMAKE_MAKE_PROGRAM=") + TALMARIS_MAKE_PROGRAM,
-                      std::string("-DCMAKE_CXX_COMPILER=") + TALMARIS_CXX_COMPILER,
-                      std::string("-DCMAKE_EXE_LINKER_FLAGS=") + TALMARIS_CONSUMER_LINK_FLAGS,
-                      std::string("-DCMAKE_SHARED_LINKER_FLAGS=") + TALMARIS_CONSUMER_LINK_FLAGS,
-                      "-DCMAKE_PREFIX_PATH=" + prefix.path().string(), "-DTALMARIS_REQUIRED_VERSION=" + version});
+// Configures the CMake project in `source` against `prefix`, built the way
+// this build is, with `settings` (-D...) besides.
+RunResult configure_project(const std::string& source, const TempDir& prefix, const std::string& build_dir,
+                            const std::vector<std::string>& settings = {}) {
+  std::vector<std::string> arguments = {"-S",
+                                        source,
+                                        "-B",
+                                        build_dir,
+                                        "-G",
+                                        TALMARIS_GENERATOR,
+                                        std::string("-DCMAKE_MAKE_PROGRAM=") + TALMARIS_MAKE_PROGRAM,
+                                        std::string("-DCMAKE_CXX_COMPILER=") + TALMARIS_CXX_COMPILER,
+                                        std::string("-DCMAKE_EXE_LINKER_FLAGS=") + TALMARIS_CONSUMER_LINK_FLAGS,
+                                        std::string("-DCMAKE_SHARED_LINKER_FLAGS=") + TALMARIS_CONSUMER_LINK_FLAGS,
+                                        "-DCMAKE_PREFIX_PATH=" + prefix.path().string()};
+  arguments.insert(arguments.end(), settings.begin(), settings.end());
+  return run_program(TALMARIS_CMAKE, arguments);
 }
+
+// Configures the consumer project against `prefix`, asking for `version`
+// (any version when empty).
+RunResult configure_consumer(const TempDir& prefix, const std::string& build_dir, const std::string& version) {
+  return configure_project(std::string(TALMARIS_SOURCE_DIR) + "/tests/system/consumer", prefix, build_dir,
+                           {"-DTALMARIS_REQUIRED_VERSION=" + version});
+}
+
+// Where the -dev package's example project is installed, under a prefix.
+const std::string EXAMPLE_DIR = "share/doc/libtalmaris-dev/examples";
+
+// What the example program prints.
+const std::string EXAMPLE_OUTPUT = "talmaris " TALMARIS_VERSION "\nPath Traversal Attack, blocked\n<p> Hello </p>\n";
 
 // Returns "MAJOR.MINOR" of this build's version, with `minor_step` added to
 // the minor number.
@@ -64,8 +83,12 @@ TEST(Install, PutsEveryFileInItsConventionalPlace) {
       libdir + "/cmake/talmaris/talmarisConfig.cmake",
       libdir + "/cmake/talmaris/talmarisConfigVersion.cmake",
       libdir + "/cmake/talmaris/talmarisTargets.cmake",
+      "include/talmaris/version.h",
+      "include/talmaris/talmaris.h",
       libdir + "/pkgconfig/talmaris.pc",
       "share/doc/libtalmaris-dev/copyright",
+      EXAMPLE_DIR + "/CMakeLists.txt",
+      EXAMPLE_DIR + "/main.cc",
   };
   for (const std::string& file : files) EXPECT_TRUE(std::filesystem::is_regular_file(prefix / file)) << file;
   // The helpers the engines share are not part of the library's interface.
@@ -108,9 +131,24 @@ TEST(Install, ConsumerProjectFindsLinksAndRunsTheEngines) {
   }
 }
 
+TEST(Install, ExampleProjectBuildsWithFindPackageAndRuns) {
+  const TempDir prefix;
+  ASSERT_EQ(install(prefix).status, 0);
+  const TempDir build;
+  const RunResult configured = configure_project(prefix / EXAMPLE_DIR, prefix, build.path().string());
+  ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
+  const RunResult built = run_program(TALMARIS_CMAKE, {"--build", build.path().string()});
+  ASSERT_EQ(built.status, 0) << built.out << built.err;
+  const RunResult ran = run_program(build / "edge_tool", {});
+  EXPECT_EQ(ran.out, EXAMPLE_OUTPUT);
+  EXPECT_EQ(ran.err, "");
+  EXPECT_EQ(ran.status, 0);
+}
+
 // Make, Meson and autotools users find the library through pkg-config: its
-// static link line builds the consumer program with the compiler alone.
-TEST(Install, ConsumerBuildsThroughPkgConfig) {
+// plain link line, which is what Meson asks for, builds the example program
+// with the compiler alone.
+TEST(Install, ExampleBuildsThroughPlainPkgConfig) {
   const std::optional<std::string> pkg_config = find_on_path("pkg-config");
   ASSERT_TRUE(pkg_config) << "pkg-config is missing: run scripts/install-deps";
   const TempDir prefix;
@@ -121,13 +159,13 @@ TEST(Install, ConsumerBuildsThroughPkgConfig) {
       "export PKG_CONFIG_PATH=\"$1\"\n"
       "version=$(pkg-config --modversion talmaris) && test \"$version\" = \"$2\" || {\n"
       "  echo \"pkg-config gives version '$version'\" >&2; exit 3; }\n"
-      "exec \"$3\" -std=c++20 $4 \"$5\" -o \"$6\" $(pkg-config --cflags --libs --static talmaris)\n";
-  const RunResult built = run_program(
-      "/bin/sh", {"-c", script, "sh", pc_dir, TALMARIS_VERSION, TALMARIS_CXX_COMPILER, TALMARIS_CONSUMER_LINK_FLAGS,
-                  std::string(TALMARIS_SOURCE_DIR) + "/tests/system/consumer/main.cc", build / "consumer"});
+      "exec \"$3\" -std=c++20 $4 \"$5\" -o \"$6\" $(pkg-config --cflags --libs talmaris)\n";
+  const RunResult built =
+      run_program("/bin/sh", {"-c", script, "sh", pc_dir, TALMARIS_VERSION, TALMARIS_CXX_COMPILER,
+                              TALMARIS_CONSUMER_LINK_FLAGS, prefix / (EXAMPLE_DIR + "/main.cc"), build / "edge_tool"});
   ASSERT_EQ(built.status, 0) << built.out << built.err;
-  const RunResult ran = run_program(build / "consumer", {});
-  EXPECT_EQ(ran.out, "ok\n");
+  const RunResult ran = run_program(build / "edge_tool", {});
+  EXPECT_EQ(ran.out, EXAMPLE_OUTPUT);
   EXPECT_EQ(ran.err, "");
   EXPECT_EQ(ran.status, 0);
 }
