@@ -122,7 +122,9 @@ std::string zsh_completion() {
   }
   out += "    " + single_quoted(cat({HELP_SUBCOMMAND, ":", HELP_SUBCOMMAND_ABOUT})) + "\n";
   out += "  )\n";
-  out += "  _arguments -C \\\n    '(- *)'{-h,--help}'" + help_option + "' \\\n";
+  // -A: the top level's options end at the command word, so that a -h after
+  // it is the command's (minify's --html), never the top level's help.
+  out += "  _arguments -C -A '-*' \\\n    '(- *)'{-h,--help}'" + help_option + "' \\\n";
   out += R"(    '1:command:->command' \
     '*::argument:->argument' && ret=0
   case $state in

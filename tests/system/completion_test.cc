@@ -188,9 +188,9 @@ TEST(Completion, BashRegistersItsFunctionForTheProgram) {
 }
 
 // A given option is a usage error if given again, and a request for help
-// ends the command line; whether its value was joined or not. (zsh's
-// _arguments excludes given options through the lists in its script.)
-TEST(Completion, BashAndFishOfferNoOptionAlreadyGivenAndNothingAfterHelp) {
+// ends the command line; whether its value was joined or not. Under minify,
+// -h gives the HTML, never the top level's help.
+TEST(Completion, OffersNoOptionAlreadyGivenAndNothingAfterHelp) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
       {"talmaris-vexholt waf -p x -", {"-u", "--user-agent", "-h", "--help"}},
       {"talmaris-vexholt waf -ux -", {"-p", "--payload", "-h", "--help"}},
@@ -202,10 +202,10 @@ TEST(Completion, BashAndFishOfferNoOptionAlreadyGivenAndNothingAfterHelp) {
   };
   std::vector<std::string> lines;
   for (const auto& [line, expected] : cases) lines.push_back(line);
-  for (const Shell shell : {Shell::BASH, Shell::FISH}) {
+  for (const Shell shell : {Shell::BASH, Shell::ZSH, Shell::FISH}) {
     const std::vector<std::vector<std::string>> offered = complete_lines(shell, lines);
     for (std::size_t i = 0; i < cases.size(); ++i) {
-      EXPECT_EQ(offered[i], sorted(cases[i].second)) << (shell == Shell::BASH ? "bash: " : "fish: ") << lines[i];
+      EXPECT_EQ(offered[i], sorted(cases[i].second)) << shell_name({shell, 0}) << ": " << lines[i];
     }
   }
 }
