@@ -1,6 +1,6 @@
 # Thin wrappers over the CMake presets; each target installs the Debian
 # packages it needs first (scripts/install-deps). `make help` lists them.
-.PHONY: all build demo install test windows asan clang fuzz bench package lint format clean help deps-program deps-test
+.PHONY: all build demo install test windows windows-package asan clang fuzz bench package lint format clean help deps-program deps-test
 
 # Where `make install` puts the program, its manual page, completions and the
 # engine library; DESTDIR, when given, is prepended to every path (staging).
@@ -47,11 +47,16 @@ install: build
 ##           then the Windows build's tests under wine
 test: deps-test
 	$(call build_and_test,release,$(WITH_TESTS))
-	$(call build_and_test,windows)
+	$(call build_and_test,windows,$(WITH_TESTS))
 
 ## windows   the Windows build, cross-compiled with MinGW-w64, and its tests under wine
 windows: deps-test
-	$(call build_and_test,windows)
+	$(call build_and_test,windows,$(WITH_TESTS))
+
+## windows-package  the .zip for Windows users, in build/windows/, without building the tests
+windows-package: deps-test
+	cmake --preset windows $(PROGRAM_ONLY)
+	cmake --build --preset windows --target package
 
 ## asan      the tests under AddressSanitizer and UndefinedBehaviorSanitizer
 asan: deps-test
