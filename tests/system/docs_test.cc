@@ -201,11 +201,24 @@ std::set<std::string> readme_usage_forms(const std::string& markdown) {
 }
 
 TEST(Readme, UsageTableShowsEveryCommandWithItsOptions) {
-  const std::set<std::string> forms = readme_usage_forms(read_file(TALMARIS_SOURCE_DIR "/README.md"));
+  const std::string readme = read_file(TALMARIS_SOURCE_DIR "/README.md");
+  const std::set<std::string> forms = readme_usage_forms(readme);
+  // The sentence after the table that names the options whose values are
+  // integers, its lines joined.
+  std::string joined;
+  for (const std::string& line : lines_of(readme)) joined += line + " ";
+  const std::size_t end = joined.find(" are unsigned decimal integers");
+  ASSERT_NE(end, std::string::npos) << "README.md no longer says which values are integers";
+  const std::string integers = joined.substr(joined.rfind(". ", end) + 2, end);
   for (const cli::SubcommandDefinition& definition : cli::subcommands()) {
     std::string form(definition.name);
     for (const cli::OptionDefinition& option : definition.options) {
       form += " [-" + std::string(1, option.short_name) + " " + std::string(option.value_name) + "]";
+      std::string in_backquotes = "`";
+      in_backquotes.append(option.value_name).append("`");
+      const bool named = integers.find(in_backquotes) != std::string::npos;
+      EXPECT_EQ(named, option.type == cli::ValueType::UNSIGNED_INTEGER)
+          << "README.md's sentence on integer values, \"" << integers << "\", and " << option.value_name;
     }
     EXPECT_TRUE(forms.contains(form)) << "README.md's usage table has no row showing `" << form << "`";
   }
