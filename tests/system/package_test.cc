@@ -37,6 +37,9 @@ class Package : public ::testing::Test {
     const RunResult packed = run_program(TALMARIS_CPACK, {"-G", "DEB", "--config", config, "-B", out_.path().string()});
     ::umask(umask_before);
     ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
+    // The static program rightly depends on nothing; cpack is not to say so
+    // as if it were a mistake.
+    EXPECT_EQ(packed.out.find("will have no dependencies"), std::string::npos) << packed.out;
   }
 
   // Returns the path of the one package whose file name begins with `name_`.
