@@ -75,11 +75,9 @@ std::string roff_line(std::string_view text) {
 
 std::string bold(std::string_view text) { return "\\fB" + roff(text) + "\\fR"; }
 std::string italic(std::string_view text) { return "\\fI" + roff(text) + "\\fR"; }
-// Returns `text` between typographic double quotes, as one word that is
-// neither hyphenated, broken nor stretched: a quoted pattern shows its
-// characters and its spaces exactly.
-std::string quoted(std::string_view text) {
-  std::string out = "\\%\\(lq";
+// Returns `text` as roff with its spaces unbreakable and never stretched.
+std::string unbroken(std::string_view text) {
+  std::string out;
   for (const char c : roff(text)) {
     if (c == ' ') {
       out += "\\ ";
@@ -87,8 +85,16 @@ std::string quoted(std::string_view text) {
       out += c;
     }
   }
-  return out + "\\(rq";
+  return out;
 }
+
+// Returns `text` between typographic double quotes, as one word that is
+// neither hyphenated, broken nor stretched: a quoted pattern shows its
+// characters and its spaces exactly.
+std::string quoted(std::string_view text) { return "\\%\\(lq" + unbroken(text) + "\\(rq"; }
+
+// Returns a command line or a name in bold, as one unhyphenated word.
+std::string bold_word(std::string_view text) { return "\\fB\\%" + unbroken(text) + "\\fR"; }
 
 // Returns `text` with its first letter in upper case, to open a sentence.
 std::string sentence(std::string_view text) {
@@ -538,41 +544,43 @@ std::string command_entry(const SubcommandDefinition& definition, const CommandR
 // has no --version, since its command line holds commands only.
 std::string version_section(std::string_view version, std::string_view program_package,
                             std::string_view library_package) {
-  const std::string program = roff(PROGRAM_NAME);
+  const std::string program(PROGRAM_NAME);
   return ".SH VERSION\n"
          "There is no \\fB\\-\\-version\\fR option: the command line holds commands and their options only, and "
          "every run answers with a report. The version is found elsewhere:\n"
+         ".na\n"
          ".IP \\(bu 2\n"
-         "in the footer of this page, which documents \\fB" +
-         program + " " + roff(version) +
-         "\\fR;\n"
+         "in the footer of this page, which documents " +
+         bold_word(program + " " + std::string(version)) +
+         ";\n"
          ".IP \\(bu 2\n"
-         "for the Debian package, with \\fBdpkg\\-query \\-W " +
-         roff(program_package) +
-         "\\fR, which prints the package's name and version;\n"
+         "for the Debian package, with " +
+         bold_word("dpkg-query -W " + std::string(program_package)) +
+         ", which prints the package's name and version;\n"
          ".IP \\(bu 2\n"
-         "on Windows, on the \\fBDetails\\fR tab of the \\fBProperties\\fR of \\fB" +
-         program +
-         ".exe\\fR, as its file version and product version.\n"
+         "on Windows, on the \\fBDetails\\fR tab of the \\fBProperties\\fR of " +
+         bold_word(program + ".exe") +
+         ", as its file version and product version.\n"
+         ".ad\n"
          ".PP\n"
-         "The engine library (the \\fB" +
-         roff(library_package) +
-         "\\fR package) states its version in the header \\fB<talmaris/version.h>\\fR: "
+         "The engine library (the " +
+         bold_word(library_package) +
+         " package) states its version in the header \\fB<talmaris/version.h>\\fR: "
          "\\fBTALMARIS_VERSION_STRING\\fR is the text, and \\fBTALMARIS_VERSION\\fR a number for \\fB#if\\fR, "
-         "\\fIMAJOR\\fR * 10000 + \\fIMINOR\\fR * 100 + \\fIPATCH\\fR. "
-         "\\fBpkg\\-config \\-\\-modversion talmaris\\fR prints it too.\n";
+         "\\fIMAJOR\\fR * 10000 + \\fIMINOR\\fR * 100 + \\fIPATCH\\fR. " +
+         bold_word("pkg-config --modversion talmaris") + " prints it too.\n";
 }
 
 std::string see_also_section(std::string_view library_package) {
-  const std::string package = roff(library_package);
+  const std::string package(library_package);
   return ".SH SEE ALSO\n"
          ".BR dpkg\\-query (1),\n"
          ".BR pkg\\-config (1)\n"
          ".PP\n"
          "The engine library's headers, each stating its engine's contract, in \\fI/usr/include/talmaris/\\fR, and "
-         "a whole project that uses the library, in \\fI/usr/share/doc/" +
-         package + "/examples/\\fR: both in the \\fB" + package +
-         "\\fR package.\n"
+         "a whole project that uses the library, in \\fI\\%" +
+         roff("/usr/share/doc/" + package + "/examples/") + "\\fR: both in the " + bold_word(package) +
+         " package.\n"
          ".PP\n"
          "RFC 8216, HTTP Live Streaming, for the playlist \\fBstream\\fR prints, and the JSON\\-RPC 2.0 "
          "specification for the notification of \\fBmcp\\fR.\n";
