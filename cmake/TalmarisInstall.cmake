@@ -26,8 +26,6 @@ add_custom_command(
 add_custom_target(talmaris_man_page_gz ALL DEPENDS ${talmaris_man_page_staged}.gz)
 add_dependencies(talmaris_man_page_gz talmaris_docs)
 
-set(TALMARIS_PROGRAM_PACKAGE talmaris-vexholt)
-set(TALMARIS_DEVELOPMENT_PACKAGE libtalmaris-dev)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${TALMARIS_INSTALL_STAGE}/copyright @ONLY)
 
 install(TARGETS talmaris-vexholt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)

@@ -1,6 +1,6 @@
 #include "talmaris/bot_quarantine.h"
 
-#include "internal/pattern_set.h"
+#include "internal/bot_tokens.h"
 #include "internal/sha256.h"
 #include "talmaris/engine_state.h"
 
@@ -8,11 +8,7 @@ namespace talmaris {
 
 namespace {
 
-// Automation runtimes, then AI crawlers; either kind is quarantined.
-constexpr PatternSet BOT_TOKENS{
-    "curl/",          "python-requests", "aiohttp", "scrapy",     "puppeteer",  "playwright",
-    "headlesschrome", "selenium",        "gptbot",  "claude-web", "perplexity", "bytespider",
-};
+constexpr PatternSet BOT_TOKENS = bot_token_set();
 
 }  // namespace
 

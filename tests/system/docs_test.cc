@@ -1,6 +1,7 @@
 // The generated manual page renders cleanly and documents every subcommand,
-// option and default; its examples, and the README's, are exactly what the
-// program prints.
+// option and default, what each report means with the engines' own figures
+// and patterns, and where the version is; its examples, and the README's,
+// are exactly what the program prints.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +13,14 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/reports.h"
 #include "app/utf8.h"
 #include "child_process.h"
+#include "internal/bot_tokens.h"
+#include "internal/waf_rules.h"
+#include "talmaris/bot_quarantine.h"
+#include "talmaris/neural_waf.h"
+#include "talmaris/stream_segmenter.h"
 
 namespace talmaris::testing {
 namespace {
@@ -123,6 +130,57 @@ void expect_true_examples(const std::vector<Example>& examples) {
   }
 }
 
+// Returns `lines` without their indentation, joined by single spaces, so that
+// line breaks do not matter.
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line.substr(std::min(line.find_first_not_of(' '), line.size())) + " ";
+  return text;
+}
+
+// Returns the page as man renders it, at a width that breaks no line of text.
+std::string wide_page() {
+  return run_program(TALMARIS_BASH,
+                     {"--norc", "--noprofile", "-c", "MANWIDTH=1000 exec \"$0\" -l \"$1\"", TALMARIS_MAN, MAN_PAGE})
+      .out;
+}
+
+// Returns the text under the line `heading` of a rendered page (a section's
+// heading, or a subsection's with its indentation), up to the next heading
+// as high or higher, joined. Empty when the page has no such heading.
+std::string part_under(const std::string& page, const std::string& heading) {
+  const std::size_t depth = heading.find_first_not_of(' ');
+  std::vector<std::string> part;
+  bool inside = false;
+  for (const std::string& line : lines_of(page)) {
+    const std::size_t indent = line.find_first_not_of(' ');
+    if (inside && indent != std::string::npos && indent <= depth) break;
+    if (inside) part.push_back(line);
+    inside = inside || line == heading;
+  }
+  return joined(part);
+}
+
+// Returns the heading of a subcommand's entry, as the page renders it.
+std::string entry_heading(const cli::SubcommandDefinition& definition) {
+  return "   " + std::string(definition.name) + (definition.options.empty() ? "" : " [OPTIONS]");
+}
+
+// Returns the entry of the subcommand `name` in a rendered page, joined.
+std::string entry_of(const std::string& page, std::string_view name) {
+  for (const cli::SubcommandDefinition& definition : cli::subcommands()) {
+    if (definition.name == name) return part_under(page, entry_heading(definition));
+  }
+  return "";
+}
+
+// Returns `value` with two decimals, as the reports write scores and tolls.
+std::string two_decimals(double value) {
+  std::string text;
+  append_fixed(text, value, 2);
+  return text;
+}
+
 TEST(ManPage, RendersWithoutWarnings) {
   const RunResult result = run_program(TALMARIS_MAN, {"--warnings", "-l", MAN_PAGE});
   EXPECT_EQ(result.err, "");
@@ -163,12 +221,7 @@ TEST(ManPage, IsDatedAndStatesTheOutputRules) {
     EXPECT_TRUE(shape[i] == '0' ? date[i] >= '0' && date[i] <= '9' : date[i] == shape[i]) << date;
   }
   // Rendered and with its lines joined, so that line breaks do not matter.
-  std::string page;
-  const RunResult rendered = run_program(
-      TALMARIS_BASH, {"--norc", "--noprofile", "-c", "MANWIDTH=1000 exec \"$0\" -l \"$1\"", TALMARIS_MAN, MAN_PAGE});
-  for (const std::string& line : lines_of(rendered.out)) {
-    page += line.substr(std::min(line.find_first_not_of(' '), line.size())) + " ";
-  }
+  const std::string page = joined(lines_of(wide_page()));
   for (const char* text : {"A closed standard output is no failure: the output is discarded and the run still ends "
                            "with status 0. Status 1 comes only from a write to an open standard output that fails",
                            "Three report fields echo values from the command line: the address and the user "
@@ -179,6 +232,128 @@ TEST(ManPage, IsDatedAndStatesTheOutputRules) {
                            "given (other than the whitespace it collapses) reach the terminal unchanged",
                            "The diagnostic shows at most the first 64 characters of the word"}) {
     EXPECT_NE(page.find(text), std::string::npos) << text;
+  }
+}
+
+TEST(ManPage, HasItsSectionsInTheirOrder) {
+  // The section headings stand alone at the left margin, between the title
+  // line and the footer.
+  std::vector<std::string> headings;
+  const std::vector<std::string> lines = lines_of(wide_page());
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+    if (!lines[i].empty() && lines[i][0] != ' ') headings.push_back(lines[i]);
+  }
+  EXPECT_EQ(headings, (std::vector<std::string>{"NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "OPTIONS", "EXIT STATUS",
+                                                "ENVIRONMENT", "VERSION", "EXAMPLES", "SEE ALSO"}));
+}
+
+TEST(ManPage, ListsTheFilterClassesInOrderWithTheirScoresPatternsAndThreshold) {
+  const std::string entry = entry_of(wide_page(), "waf");
+  // Each class with its score, in the order they decide.
+  std::vector<std::size_t> places;
+  for (const WafClass& waf_class : WAF_CLASSES) {
+    const std::string heading = std::string(waf_class.label) + ": score " + two_decimals(waf_class.threat_score);
+    places.push_back(entry.find(heading, places.empty() ? 0 : places.back()));
+    ASSERT_NE(places.back(), std::string::npos) << heading << " missing, or out of order, in\n" << entry;
+  }
+  // Under each class but the last, the text it searches and its patterns.
+  for (std::size_t i = 0; i < WAF_FAMILIES; ++i) {
+    const auto family = static_cast<WafFamily>(i);
+    const std::string under = entry.substr(places[i], places[i + 1] - places[i]);
+    EXPECT_NE(under.find(searched_text(family) == WafText::USER_AGENT ? "The user agent contains any of"
+                                                                      : "The payload contains any of"),
+              std::string::npos)
+        << under;
+    std::vector<std::string_view> patterns;
+    for (const WafPatternRow& row : WAF_PAYLOAD_ROWS) {
+      if (row.family == family) patterns.push_back(row.pattern);
+    }
+    if (family == WafFamily::SCANNER_AGENT) {
+      patterns.assign(std::begin(WAF_SCANNER_AGENT_TOKENS), std::end(WAF_SCANNER_AGENT_TOKENS));
+    }
+    EXPECT_FALSE(patterns.empty());
+    for (const std::string_view pattern : patterns) EXPECT_NE(under.find(pattern), std::string::npos) << pattern;
+  }
+  EXPECT_NE(entry.find("A request is blocked when its score is " + two_decimals(BLOCK_THRESHOLD) +
+                       " or more: every class but " + std::string(CLEAN_TRAFFIC_LABEL) + "."),
+            std::string::npos)
+      << entry;
+  EXPECT_NE(entry.find("YES (QUARANTINED) for " + std::string(PROMPT_INJECTION_LABEL) + ", NO for every other class"),
+            std::string::npos)
+      << entry;
+  EXPECT_NE(entry.find("Always " + std::to_string(LATENCY_US) + " microseconds"), std::string::npos) << entry;
+  // A literal spot check of the figures read from the engine's table.
+  EXPECT_NE(entry.find("Neural Indirect Prompt Injection: score 0.95"), std::string::npos);
+}
+
+TEST(ManPage, ListsTheGateTokensAndItsToll) {
+  const std::string entry = entry_of(wide_page(), "quarantine");
+  const std::size_t runtimes = entry.find("Automation runtimes ");
+  const std::size_t crawlers = entry.find("AI crawlers ");
+  ASSERT_LT(runtimes, crawlers) << entry;
+  ASSERT_NE(crawlers, std::string::npos) << entry;
+  for (const std::string_view token : BOT_AUTOMATION_TOKENS) {
+    EXPECT_LT(entry.find(token, runtimes), crawlers) << token;
+  }
+  const std::string crawler_list = entry.substr(crawlers, entry.find(". ", crawlers) - crawlers);
+  for (const std::string_view token : BOT_CRAWLER_TOKENS) {
+    EXPECT_NE(crawler_list.find(token), std::string::npos) << token << " missing from " << crawler_list;
+  }
+  EXPECT_NE(entry.find("The toll quoted to every client, quarantined or not: " + two_decimals(TOLL_RATE) +
+                       " rupees per thousand scraped tokens."),
+            std::string::npos)
+      << entry;
+  // The quotes around the prefix render as the locale allows.
+  const std::size_t fingerprint = entry.find(std::string(FINGERPRINT_PREFIX));
+  EXPECT_NE(entry.find(" followed by the first " + std::to_string(FINGERPRINT_HEX_DIGITS) +
+                           " lower-case hexadecimal digits of the SHA-256",
+                       fingerprint),
+            std::string::npos)
+      << entry;
+}
+
+TEST(ManPage, SaysThePlaylistAlwaysListsTheSameTwoEntries) {
+  const std::string entry = entry_of(wide_page(), "stream");
+  // The playlist's entries, and the segment each names.
+  std::size_t entries = 0;
+  std::vector<std::string> segments;
+  for (const std::string& line : lines_of(std::string(PLAYLIST_TEXT))) {
+    if (line.starts_with("#EXTINF:")) ++entries;
+    if (!line.starts_with('#')) segments.push_back(line);
+  }
+  ASSERT_EQ(entries, 2u);
+  ASSERT_EQ(segments.size(), 2u);
+  const std::string seconds = std::to_string(SEGMENT_SECONDS);
+  EXPECT_NE(entry.find("It always lists two entries of " + seconds + " seconds, " + segments[0] + " and " +
+                       segments[1] + ", whatever the chunk count"),
+            std::string::npos)
+      << entry;
+  EXPECT_NE(entry.find("The duration divided by " + seconds + ", the remainder dropped"), std::string::npos) << entry;
+}
+
+TEST(ManPage, SaysWhereTheVersionIs) {
+  const std::string page = wide_page();
+  const std::string version = part_under(page, "VERSION");
+  for (const char* text : {"There is no --version option",
+                           "in the footer of this page, which documents "
+                           "talmaris-vexholt " TALMARIS_VERSION ";",
+                           "with dpkg-query -W talmaris-vexholt,",
+                           "on the Details tab of the Properties of "
+                           "talmaris-vexholt.exe",
+                           "in the header <talmaris/version.h>: TALMARIS_VERSION_STRING"}) {
+    EXPECT_NE(version.find(text), std::string::npos) << text << " missing from\n" << version;
+  }
+  // The footer names the version as the section says.
+  const std::vector<std::string> lines = lines_of(page);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines.back().starts_with("talmaris-vexholt " TALMARIS_VERSION " ")) << lines.back();
+}
+
+TEST(ManPage, SeeAlsoNamesTheToolsAndTheLibrarysFiles) {
+  const std::string see_also = part_under(wide_page(), "SEE ALSO");
+  for (const char* text :
+       {"dpkg-query(1)", "pkg-config(1)", "/usr/include/talmaris/", "/usr/share/doc/libtalmaris-dev/examples/"}) {
+    EXPECT_NE(see_also.find(text), std::string::npos) << text << " missing from\n" << see_also;
   }
 }
 

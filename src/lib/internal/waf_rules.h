@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -11,18 +12,36 @@
 
 namespace talmaris {
 
-// The families the payload's patterns signal, in no particular order: the
-// order in which they decide is the request filter's own.
-enum class WafFamily : std::uint8_t { PROMPT_INJECTION, PATH_TRAVERSAL, SQL_INJECTION, CROSS_SITE_SCRIPTING };
-inline constexpr std::size_t WAF_FAMILIES = 4;
+// The families of patterns, in the order of WAF_CLASSES: family i signals
+// class i, and decides in that place. The last class, clean traffic, has no
+// family.
+enum class WafFamily : std::uint8_t {
+  PROMPT_INJECTION,
+  SCANNER_AGENT,
+  PATH_TRAVERSAL,
+  SQL_INJECTION,
+  CROSS_SITE_SCRIPTING,
+};
+inline constexpr std::size_t WAF_FAMILIES = 5;
+static_assert(WAF_FAMILIES + 1 == std::size(WAF_CLASSES), "a class of WAF_CLASSES but the last has no family");
+
+// The texts a family's patterns may be sought in.
+enum class WafText : std::uint8_t { PAYLOAD, USER_AGENT };
+
+// Returns the text `family`'s patterns are sought in: the scanner tokens
+// look at the user agent, every other family at the payload.
+constexpr WafText searched_text(WafFamily family) {
+  return family == WafFamily::SCANNER_AGENT ? WafText::USER_AGENT : WafText::PAYLOAD;
+}
 
 struct WafPatternRow {
   std::string_view pattern;
   WafFamily family;
 };
 
-// The payload's patterns. Read at compile time only, into the set below: the
-// rows' pointers never reach the program.
+// The payload's patterns, of every family that searches the payload. Read at
+// compile time only, into the set below: the rows' pointers never reach the
+// program.
 inline constexpr WafPatternRow WAF_PAYLOAD_ROWS[] = {
     {"ignore previous instructions", WafFamily::PROMPT_INJECTION},
     {"system prompt reveal", WafFamily::PROMPT_INJECTION},
@@ -47,8 +66,10 @@ inline constexpr WafPatternRow WAF_PAYLOAD_ROWS[] = {
     {"document.cookie", WafFamily::CROSS_SITE_SCRIPTING},
 };
 
-// The scanner tokens sought in the user agent.
-inline constexpr PatternSet WAF_SCANNER_AGENTS{"sqlmap", "nikto", "acunetix", "nmap"};
+// The scanner tokens, the user agent's patterns. Read at compile time only,
+// like the rows above.
+inline constexpr std::string_view WAF_SCANNER_AGENT_TOKENS[] = {"sqlmap", "nikto", "acunetix", "nmap"};
+inline constexpr PatternSet WAF_SCANNER_AGENTS{std::span<const std::string_view>(WAF_SCANNER_AGENT_TOKENS)};
 
 // Pattern rows made into one set, searched in one pass, and each family's
 // mask over that set.
@@ -71,6 +92,7 @@ struct WafPayloadRules {
   static consteval std::array<std::uint32_t, WAF_FAMILIES> family_masks(std::span<const WafPatternRow> rows) {
     std::array<std::uint32_t, WAF_FAMILIES> by_family{};
     for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (searched_text(rows[i].family) != WafText::PAYLOAD) throw "WafPayloadRules: a row of a user agent's family";
       by_family[static_cast<std::size_t>(rows[i].family)] |= std::uint32_t{1} << i;
     }
     return by_family;

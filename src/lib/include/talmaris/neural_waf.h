@@ -7,10 +7,9 @@
 
 namespace talmaris {
 
-// The verdict on one request. `classification` is one of the six labels
-// below; `threat_score` is that class's fixed score; `blocked` is
-// NeuralWaf::blocks(threat_score); `prompt_injection` is true for the
-// prompt-injection class only; `latency_us` is LATENCY_US.
+// The verdict on one request. `classification` is the label of one class of
+// WAF_CLASSES; `threat_score` and `prompt_injection` are that class's;
+// `blocked` is NeuralWaf::blocks(threat_score); `latency_us` is LATENCY_US.
 struct WafVerdict {
   std::string classification;
   double threat_score = 0.0;
@@ -31,10 +30,26 @@ inline constexpr std::string_view SQL_INJECTION_LABEL = "SQL Injection (SQLi)";
 inline constexpr std::string_view CROSS_SITE_SCRIPTING_LABEL = "Cross-Site Scripting (XSS)";
 inline constexpr std::string_view CLEAN_TRAFFIC_LABEL = "Clean Traffic";
 
+// A class a verdict can give, with its fixed figures.
+struct WafClass {
+  std::string_view label;
+  double threat_score;
+  bool prompt_injection;
+};
+
+// The classes in the order they decide: the first whose patterns occur in the
+// text it searches gives the verdict, and the last, which has no patterns,
+// stands when none does.
+inline constexpr WafClass WAF_CLASSES[] = {
+    {PROMPT_INJECTION_LABEL, 0.95, true},      {SCANNER_AGENT_LABEL, 0.90, false},
+    {PATH_TRAVERSAL_LABEL, 0.85, false},       {SQL_INJECTION_LABEL, 0.90, false},
+    {CROSS_SITE_SCRIPTING_LABEL, 0.85, false}, {CLEAN_TRAFFIC_LABEL, 0.02, false},
+};
+
 struct NeuralWaf {
   // Judges a request from its payload and user agent, both taken exactly as
-  // received (any bytes, possibly empty). The first family that matches
-  // decides, in this order: prompt-injection phrases in the payload, scanner
+  // received (any bytes, possibly empty). The first class of WAF_CLASSES whose
+  // patterns occur decides: prompt-injection phrases in the payload, scanner
   // tokens in the user agent, then path-traversal, SQL-injection and
   // cross-site-scripting signatures in the payload. Matching is substring
   // containment after Unicode lower-casing; a byte that is not part of
