@@ -84,7 +84,7 @@ bench: build deps-test
 	$(WHOLE_RUN_SETTINGS) ./bench/whole-run $(PROGRAM)
 
 # The C++ sources of the project, wherever they are.
-SOURCES = find src tests $(wildcard bench fuzz tools) -name '*.cc' -o -name '*.h'
+SOURCES = find src tests $(wildcard bench fuzz tools examples) -name '*.cc' -o -name '*.h'
 # A configuration for the analysers only: clang 14's view of every source,
 # benchmarks and fuzz targets included when present. Nothing is built.
 LINT_DIR = build/lint

@@ -1,4 +1,6 @@
 // The console on POSIX systems: the descriptors 1 and 2.
+#include "platform/console_posix.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,7 +14,6 @@
 #include <span>
 
 #include "platform/console_platform.h"
-#include "platform/console_posix.h"
 
 namespace talmaris {
 
