@@ -44,9 +44,15 @@ find_program(TALMARIS_DPKG_QUERY dpkg-query)
 if(TALMARIS_STATIC AND TALMARIS_DPKG_QUERY)
   include(${CMAKE_CURRENT_LIST_DIR}/TalmarisDebianSources.cmake)
 
-  # Returns the path of `file` as the compiler finds it for a link.
+  # Returns the path of `file` as the compiler finds it for the program's
+  # link: with the build's sysroot and link flags, which a cross build uses
+  # to choose its C library.
   function(talmaris_compiler_file file out)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${file}
+    separate_arguments(flags UNIX_COMMAND "${CMAKE_EXE_LINKER_FLAGS}")
+    if(CMAKE_SYSROOT)
+      list(APPEND flags "${CMAKE_CXX_COMPILE_OPTIONS_SYSROOT}${CMAKE_SYSROOT}")
+    endif()
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${flags} -print-file-name=${file}
       OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     set(${out} ${path} PARENT_SCOPE)
   endfunction()

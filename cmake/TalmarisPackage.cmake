@@ -19,6 +19,14 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_COMPONENTS_ALL program development)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The Debian architecture of the build's target, which a cross build's is not
+# the build machine's: named by dpkg from the target's multiarch triplet.
+find_program(TALMARIS_DPKG_ARCHITECTURE dpkg-architecture)
+if(TALMARIS_DPKG_ARCHITECTURE AND CMAKE_LIBRARY_ARCHITECTURE)
+  execute_process(COMMAND ${TALMARIS_DPKG_ARCHITECTURE} --query DEB_HOST_ARCH --host-type ${CMAKE_LIBRARY_ARCHITECTURE}
+    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
+    COMMAND_ERROR_IS_FATAL ANY)
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # Both packages are built from one source, the project, which their
 # changelog names.

@@ -30,10 +30,12 @@ struct LongCase {
 };
 
 std::string quarantine_report(const std::string& ip, const std::string& user_agent, std::string_view fingerprint) {
-  return "[AI BOT INTERCEPTOR] Status for IP " + ip + ":\n  Bot User-Agent : " + user_agent +
-         "\n  JA4 Fingerprint: " + std::string(fingerprint) +
-         "\n  Quarantine Gate: ACTIVE (HTTP 402 Paywall Enforced)\n"
-         "  Micropayment   : Rs 0.10 per 1k scraped tokens\n";
+  // Appended piece by piece: g++ 12 for arm64 takes a chain of + on these
+  // texts for an overlapping copy (-Wrestrict).
+  std::string report = "[AI BOT INTERCEPTOR] Status for IP ";
+  report.append(ip).append(":\n  Bot User-Agent : ").append(user_agent).append("\n  JA4 Fingerprint: ");
+  report.append(fingerprint).append("\n  Quarantine Gate: ACTIVE (HTTP 402 Paywall Enforced)\n");
+  return report.append("  Micropayment   : Rs 0.10 per 1k scraped tokens\n");
 }
 
 std::vector<LongCase> long_cases() {

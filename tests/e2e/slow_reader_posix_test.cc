@@ -64,13 +64,12 @@ SlowRun run_with_slow_reader(const std::vector<std::string>& args) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-  std::vector<std::string> storage{TALMARIS_BINARY};
-  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<std::string> storage = built_program_words(BINARY, BINARY, args);
   std::vector<char*> argv;
   for (std::string& arg : storage) argv.push_back(arg.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, TALMARIS_BINARY, &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, storage.front().c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(err_pipe[1]);
   if (spawned != 0) throw std::runtime_error("posix_spawn failed");
@@ -99,7 +98,7 @@ class SlowReader : public ::testing::TestWithParam<SlowCase> {};
 
 TEST_P(SlowReader, GetsTheWholeReportAndKeepsItsFlags) {
   const std::vector<std::string>& args = GetParam().args;
-  const RunResult blocking = run_program(TALMARIS_BINARY, args);
+  const RunResult blocking = run(args);
   ASSERT_EQ(blocking.status, 0) << blocking.err;
   ASSERT_GT(blocking.out.size(), std::size_t{65536}) << "the report must not fit in a pipe's buffer";
 

@@ -84,12 +84,42 @@ std::optional<int> thread_count();
 // and returns what it wrote and its exit status.
 RunResult run_program(const std::string& binary, const std::vector<std::string>& args, const RunOptions& options = {});
 
+// The emulator that runs the programs this build makes where they are for
+// another processor (qemu for an arm64 build here), or nothing where they run
+// as they are. Started through it explicitly, they need no emulator
+// registered with the kernel.
+inline const std::string EMULATOR = TALMARIS_EMULATOR;
+
+// Returns whether the programs this build makes run here under an emulator.
+inline bool runs_under_emulator() { return !EMULATOR.empty(); }
+
+// Returns the words that start `binary`, a program this build made, under the
+// name `argv0` with `args`: the program's own, or the emulator's before them.
+inline std::vector<std::string> built_program_words(const std::string& binary, const std::string& argv0,
+                                                    const std::vector<std::string>& args) {
+  std::vector<std::string> words{binary};
+  if (runs_under_emulator()) words = {EMULATOR, "-0", argv0, binary};
+  words.insert(words.end(), args.begin(), args.end());
+  return words;
+}
+
+// Runs `binary`, a program this build made (the program, or one built against
+// the installed library), with `args`, as `options` say.
+inline RunResult run_built(const std::string& binary, const std::vector<std::string>& args,
+                           const RunOptions& options = {}) {
+  if (!runs_under_emulator()) return run_program(binary, args, options);
+  const std::vector<std::string> words = built_program_words(binary, options.argv0.value_or(binary), args);
+  RunOptions through = options;
+  through.argv0.reset();
+  return run_program(words.front(), std::vector<std::string>(words.begin() + 1, words.end()), through);
+}
+
 // The built program, as CMake names it.
 inline const std::string BINARY = TALMARIS_BINARY;
 
 // Runs the built program with `args`.
 inline RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) {
-  return run_program(BINARY, args, options);
+  return run_built(BINARY, args, options);
 }
 
 }  // namespace talmaris::testing

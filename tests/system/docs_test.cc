@@ -108,8 +108,9 @@ std::vector<Example> readme_examples(const std::string& markdown) {
 RunResult run_example(const std::string& command) {
   const std::string program(cli::PROGRAM_NAME);
   if (!command.starts_with(program + " ") && command != program) return {"", "not a command of the program", 127};
-  return run_program(TALMARIS_BASH,
-                     {"--norc", "--noprofile", "-c", "exec " TALMARIS_BINARY + command.substr(program.size())});
+  std::string start = "exec";
+  for (const std::string& word : built_program_words(BINARY, BINARY, {})) start += " '" + word + "'";
+  return run_program(TALMARIS_BASH, {"--norc", "--noprofile", "-c", start + command.substr(program.size())});
 }
 
 // Checks each example against a run, and that every subcommand has one.

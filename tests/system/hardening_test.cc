@@ -1,11 +1,15 @@
 // Proves from the built program's ELF file that it is hardened: a static-pie
 // with full RELRO and immediate binding, no segment both writable and
 // executable, code apart from read-only data, a stack that is never
-// executable, packed relative relocations, and the stack protector called
-// from the program's own functions; and from the recorded compile commands
-// that every object of the tree was built with the hardening flags (nothing
-// in our code calls a function the C library fortifies, so no __*_chk symbol
-// could show it). Skipped where the program is not the static release build.
+// executable, packed relative relocations, the stack protector called from
+// the program's own functions and, on arm64, return addresses signed in them
+// and branch targets marked; and from the recorded compile commands that
+// every object of the tree was built with the hardening flags (nothing in our
+// code calls a function the C library fortifies, so no __*_chk symbol could
+// show it). Skipped where the program is not the static release build. What
+// the platform's toolchain cannot give yet (packed relocations and BTI on
+// Debian 12's arm64) is a skip that says so, and becomes a check once the
+// toolchain gives it.
 #include <elf.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace talmaris::testing {
@@ -97,6 +102,31 @@ class ElfFile {
     return out;
   }
 
+  // The AArch64 feature bits (GNU_PROPERTY_AARCH64_FEATURE_1_AND) of the
+  // file's .note.gnu.property, 0 when it has none.
+  std::uint32_t aarch64_features() const {
+    constexpr std::uint32_t NOTE_TYPE = 5;          // NT_GNU_PROPERTY_TYPE_0
+    constexpr std::uint32_t FEATURES = 0xc0000000;  // GNU_PROPERTY_AARCH64_FEATURE_1_AND
+    for (const Elf64_Shdr& section : sections()) {
+      if (section.sh_type != SHT_NOTE || section_name(section) != ".note.gnu.property") continue;
+      for (std::uint64_t at_note = section.sh_offset; at_note + 12 <= section.sh_offset + section.sh_size;) {
+        const auto name_size = at<std::uint32_t>(at_note);
+        const auto description_size = at<std::uint32_t>(at_note + 4);
+        const auto type = at<std::uint32_t>(at_note + 8);
+        const std::uint64_t description = at_note + 12 + ((name_size + 3) & ~std::uint64_t{3});
+        for (std::uint64_t property = description;
+             type == NOTE_TYPE && property + 8 <= description + description_size;) {
+          const auto property_type = at<std::uint32_t>(property);
+          const auto property_size = at<std::uint32_t>(property + 4);
+          if (property_type == FEATURES && property_size >= 4) return at<std::uint32_t>(property + 8);
+          property += 8 + ((property_size + 7) & ~std::uint64_t{7});
+        }
+        at_note = description + ((description_size + 3) & ~std::uint64_t{3});
+      }
+    }
+    return 0;
+  }
+
   // The file bytes that hold the virtual address range [address, address + size).
   std::string_view bytes_at(std::uint64_t address, std::uint64_t size) const {
     for (const Elf64_Phdr& segment : segments()) {
@@ -151,7 +181,13 @@ TEST_F(Hardening, RelocatesEverythingAtStartAndThenMakesItReadOnly) {
   EXPECT_TRUE(relro) << "no PT_GNU_RELRO";
   EXPECT_TRUE(elf.dynamic_value(DT_FLAGS).value_or(0) & DF_BIND_NOW);
   EXPECT_TRUE(elf.dynamic_value(DT_FLAGS_1).value_or(0) & DF_1_NOW);
-  // Relative relocations packed as a bitmap.
+}
+
+TEST_F(Hardening, PacksItsRelativeRelocations) {
+  if (!TALMARIS_LINKER_PACKS_RELOCATIONS) {
+    GTEST_SKIP() << "this linker cannot pack relative relocations for this processor (binutils 2.40 ignores "
+                    "-z pack-relative-relocs on arm64): the table stays RELA";
+  }
   EXPECT_TRUE(elf.dynamic_value(DT_RELR)) << "no DT_RELR";
 }
 
@@ -189,8 +225,25 @@ TEST_F(Hardening, KeepsReadOnlyDataOutOfExecutableSegments) {
   }
 }
 
-// A function of ours that calls or jumps to `target` directly (rel32).
-bool calls(std::string_view code, std::uint64_t address, std::uint64_t target) {
+// Returns the 32-bit instruction words of arm64 `code`.
+std::vector<std::uint32_t> arm64_words(std::string_view code) {
+  std::vector<std::uint32_t> words(code.size() / 4);
+  std::memcpy(words.data(), code.data(), words.size() * 4);
+  return words;
+}
+
+// A function of ours, for the processor `machine`, that calls or jumps to
+// `target` directly: x86-64's call or jmp rel32, arm64's bl or b imm26.
+bool calls(std::uint16_t machine, std::string_view code, std::uint64_t address, std::uint64_t target) {
+  if (machine == EM_AARCH64) {
+    const std::vector<std::uint32_t> words = arm64_words(code);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if ((words[i] & 0x7c000000) != 0x14000000) continue;  // b, bl
+      const auto offset = static_cast<std::int64_t>(static_cast<std::int32_t>(words[i] << 6) >> 6) * 4;
+      if (address + i * 4 + offset == target) return true;
+    }
+    return false;
+  }
   for (std::size_t i = 0; i + 5 <= code.size(); ++i) {
     const auto opcode = static_cast<unsigned char>(code[i]);
     if (opcode != 0xe8 && opcode != 0xe9) continue;
@@ -199,6 +252,16 @@ bool calls(std::string_view code, std::uint64_t address, std::uint64_t target) {
     if (address + i + 5 + static_cast<std::int64_t>(displacement) == target) return true;
   }
   return false;
+}
+
+// Returns the program's own functions, with their code.
+std::vector<std::pair<ElfFile::Symbol, std::string_view>> own_functions(const ElfFile& elf) {
+  std::vector<std::pair<ElfFile::Symbol, std::string_view>> out;
+  for (const auto& symbol : elf.symbols()) {
+    if (ELF64_ST_TYPE(symbol.entry.st_info) != STT_FUNC || !symbol.name.starts_with("_ZN8talmaris")) continue;
+    out.emplace_back(symbol, elf.bytes_at(symbol.entry.st_value, symbol.entry.st_size));
+  }
+  return out;
 }
 
 TEST_F(Hardening, ProtectsTheStackOfItsOwnFunctions) {
@@ -210,12 +273,44 @@ TEST_F(Hardening, ProtectsTheStackOfItsOwnFunctions) {
   }
   ASSERT_TRUE(check_failed) << "__stack_chk_fail is not linked";
   int protected_functions = 0;
-  for (const auto& symbol : symbols) {
-    if (ELF64_ST_TYPE(symbol.entry.st_info) != STT_FUNC || !symbol.name.starts_with("_ZN8talmaris")) continue;
-    const std::string_view code = elf.bytes_at(symbol.entry.st_value, symbol.entry.st_size);
-    if (calls(code, symbol.entry.st_value, *check_failed)) ++protected_functions;
+  for (const auto& [symbol, code] : own_functions(elf)) {
+    if (calls(elf.header().e_machine, code, symbol.entry.st_value, *check_failed)) ++protected_functions;
   }
   EXPECT_GT(protected_functions, 0) << "no function of the program checks its stack canary";
+}
+
+// arm64's pointer authentication: a function that saves its return address
+// signs it first (paciasp) and checks it before it returns (autiasp; a path
+// that only throws never returns), which needs nothing of the other objects
+// linked.
+TEST_F(Hardening, SignsTheReturnAddressesOfItsOwnFunctions) {
+  if (elf.header().e_machine != EM_AARCH64) GTEST_SKIP() << "return address signing is arm64's";
+  constexpr std::uint32_t PACIASP = 0xd503233f;
+  constexpr std::uint32_t AUTIASP = 0xd50323bf;
+  int signing = 0;
+  int checking = 0;
+  for (const auto& [symbol, code] : own_functions(elf)) {
+    const std::vector<std::uint32_t> words = arm64_words(code);
+    if (std::find(words.begin(), words.end(), PACIASP) != words.end()) ++signing;
+    if (std::find(words.begin(), words.end(), AUTIASP) != words.end()) ++checking;
+  }
+  EXPECT_GT(signing, 0) << "no function of the program signs its return address";
+  EXPECT_GT(checking, 0) << "no function of the program checks its return address";
+}
+
+// BTI marks every indirect branch target, and the program declares it in its
+// GNU property note only when every object linked does: the linker keeps the
+// marking that all share. Ours carry it (-mbranch-protection=standard);
+// where the platform's start file does not, no static link can.
+TEST_F(Hardening, MarksItsBranchTargetsForBti) {
+  if (elf.header().e_machine != EM_AARCH64) GTEST_SKIP() << "BTI is arm64's";
+  constexpr std::uint32_t BTI = 1;
+  if (!(elf.aarch64_features() & BTI) && !(ElfFile(read_whole(TALMARIS_START_FILE)).aarch64_features() & BTI)) {
+    GTEST_SKIP() << "the platform's static libraries carry no BTI note (" << TALMARIS_START_FILE
+                 << " among them, as all of Debian 12's arm64 C library, libstdc++, libgcc and nettle), so a static "
+                    "link drops it; forcing it would stop the program on a BTI processor";
+  }
+  EXPECT_TRUE(elf.aarch64_features() & BTI) << "the program's GNU property note does not declare BTI";
 }
 
 // The searches fold text without a Unicode library, so none is linked:
@@ -244,8 +339,13 @@ TEST_F(Hardening, BuildsEveryObjectWithTheHardeningFlags) {
     if (source.find("/src/lib/") == std::string_view::npos && source.find("/src/main/") == std::string_view::npos)
       continue;
     ++objects;
-    for (const std::string_view flag : {"-D_FORTIFY_SOURCE=2", "-fstack-protector-strong", "-fstack-clash-protection",
-                                        "-fcf-protection", "-Werror=format-security"}) {
+    // Control-flow protection as the processor has it: CET on x86-64, PAC
+    // and BTI on arm64.
+    const std::string_view control_flow =
+        elf.header().e_machine == EM_AARCH64 ? "-mbranch-protection=standard" : "-fcf-protection";
+    for (const std::string_view flag :
+         {std::string_view("-D_FORTIFY_SOURCE=2"), std::string_view("-fstack-protector-strong"),
+          std::string_view("-fstack-clash-protection"), control_flow, std::string_view("-Werror=format-security")}) {
       EXPECT_NE(command.find(flag), std::string_view::npos) << flag << " missing from " << command;
     }
   }

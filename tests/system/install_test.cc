@@ -37,6 +37,12 @@ RunResult configure_project(const std::string& source, const TempDir& prefix, co
                                         std::string("-DCMAKE_EXE_LINKER_FLAGS=") + TALMARIS_CONSUMER_LINK_FLAGS,
                                         std::string("-DCMAKE_SHARED_LINKER_FLAGS=") + TALMARIS_CONSUMER_LINK_FLAGS,
                                         "-DCMAKE_PREFIX_PATH=" + prefix.path().string()};
+  // A cross build searches for packages in its sysroot only, so it is told
+  // where the installed one is.
+  if (!std::string_view(TALMARIS_TOOLCHAIN_FILE).empty()) {
+    arguments.push_back(std::string("-DCMAKE_TOOLCHAIN_FILE=") + TALMARIS_TOOLCHAIN_FILE);
+    arguments.push_back("-Dtalmaris_DIR=" + prefix / (std::string(TALMARIS_INSTALL_LIBDIR) + "/cmake/talmaris"));
+  }
   arguments.insert(arguments.end(), settings.begin(), settings.end());
   return run_program(TALMARIS_CMAKE, arguments);
 }
@@ -96,7 +102,7 @@ TEST(Install, PutsEveryFileInItsConventionalPlace) {
     EXPECT_FALSE(std::filesystem::exists(prefix / ("include/talmaris/" + std::string(file)))) << file;
     EXPECT_FALSE(std::filesystem::exists(prefix / ("include/internal/" + std::string(file)))) << file;
   }
-  EXPECT_EQ(run_program(prefix / "bin/talmaris-vexholt", {"mcp"}).out, run_program(TALMARIS_BINARY, {"mcp"}).out);
+  EXPECT_EQ(run_built(prefix / "bin/talmaris-vexholt", {"mcp"}).out, run({"mcp"}).out);
 }
 
 TEST(Install, StripsTheProgramWhenAsked) {
@@ -110,7 +116,7 @@ TEST(Install, StripsTheProgramWhenAsked) {
             std::string::npos);
   const RunResult described = run_program(TALMARIS_FILE, {"-b", stripped / "bin/talmaris-vexholt"});
   EXPECT_TRUE(described.out.ends_with(", stripped\n")) << described.out;
-  EXPECT_EQ(run_program(stripped / "bin/talmaris-vexholt", {"demo"}).out, run_program(TALMARIS_BINARY, {"demo"}).out);
+  EXPECT_EQ(run_built(stripped / "bin/talmaris-vexholt", {"demo"}).out, run({"demo"}).out);
 }
 
 TEST(Install, ConsumerProjectFindsLinksAndRunsTheEngines) {
@@ -124,7 +130,7 @@ TEST(Install, ConsumerProjectFindsLinksAndRunsTheEngines) {
   // The program links the library; the host links a shared library that
   // carries it, which needs position-independent code throughout.
   for (const char* program : {"consumer", "plugin_host"}) {
-    const RunResult ran = run_program(build / program, {});
+    const RunResult ran = run_built(build / program, {});
     EXPECT_EQ(ran.out, "ok\n") << program;
     EXPECT_EQ(ran.err, "") << program;
     EXPECT_EQ(ran.status, 0) << program;
@@ -139,7 +145,7 @@ TEST(Install, ExampleProjectBuildsWithFindPackageAndRuns) {
   ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
   const RunResult built = run_program(TALMARIS_CMAKE, {"--build", build.path().string()});
   ASSERT_EQ(built.status, 0) << built.out << built.err;
-  const RunResult ran = run_program(build / "edge_tool", {});
+  const RunResult ran = run_built(build / "edge_tool", {});
   EXPECT_EQ(ran.out, EXAMPLE_OUTPUT);
   EXPECT_EQ(ran.err, "");
   EXPECT_EQ(ran.status, 0);
@@ -155,16 +161,19 @@ TEST(Install, ExampleBuildsThroughPlainPkgConfig) {
   ASSERT_EQ(install(prefix).status, 0);
   const TempDir build;
   const std::string pc_dir = prefix / (std::string(TALMARIS_INSTALL_LIBDIR) + "/pkgconfig");
+  // A cross build reads the target's package files and links in its sysroot.
   const std::string script =
       "export PKG_CONFIG_PATH=\"$1\"\n"
+      "[ -z \"$7\" ] || export PKG_CONFIG_LIBDIR=\"$7\"\n"
       "version=$(pkg-config --modversion talmaris) && test \"$version\" = \"$2\" || {\n"
       "  echo \"pkg-config gives version '$version'\" >&2; exit 3; }\n"
       "exec \"$3\" -std=c++20 $4 \"$5\" -o \"$6\" $(pkg-config --cflags --libs talmaris)\n";
   const RunResult built =
       run_program("/bin/sh", {"-c", script, "sh", pc_dir, TALMARIS_VERSION, TALMARIS_CXX_COMPILER,
-                              TALMARIS_CONSUMER_LINK_FLAGS, prefix / (EXAMPLE_DIR + "/main.cc"), build / "edge_tool"});
+                              TALMARIS_CONSUMER_COMPILE_FLAGS " " TALMARIS_CONSUMER_LINK_FLAGS,
+                              prefix / (EXAMPLE_DIR + "/main.cc"), build / "edge_tool", TALMARIS_PKG_CONFIG_LIBDIR});
   ASSERT_EQ(built.status, 0) << built.out << built.err;
-  const RunResult ran = run_program(build / "edge_tool", {});
+  const RunResult ran = run_built(build / "edge_tool", {});
   EXPECT_EQ(ran.out, EXAMPLE_OUTPUT);
   EXPECT_EQ(ran.err, "");
   EXPECT_EQ(ran.status, 0);

@@ -84,8 +84,8 @@ TEST_F(Package, UnpackedProgramRunsTheDemoAndItsManualPageRenders) {
     EXPECT_TRUE(std::filesystem::is_regular_file(root / file)) << file;
   }
 
-  const RunResult demo = run_program(root / "usr/bin/talmaris-vexholt", {"demo"});
-  EXPECT_EQ(demo.out, run_program(TALMARIS_BINARY, {"demo"}).out);
+  const RunResult demo = run_built(root / "usr/bin/talmaris-vexholt", {"demo"});
+  EXPECT_EQ(demo.out, run({"demo"}).out);
   EXPECT_EQ(demo.err, "");
   EXPECT_EQ(demo.status, 0);
 
@@ -142,9 +142,12 @@ TEST_F(Package, ProgramNamesTheSourcesItIsBuiltWith) {
   if (!TALMARIS_STATIC_PROGRAM) GTEST_SKIP() << "what is checked here is the static release program's packages";
   const std::string package = deb("talmaris-vexholt");
   ASSERT_FALSE(package.empty());
-  const std::string glibc =
-      run_program(TALMARIS_DPKG_QUERY, {"--show", "--showformat=${source:Package} (= ${source:Version})", "libc6-dev"})
-          .out;
+  // One line per architecture dpkg has the C library for; multiarch keeps
+  // their versions the same.
+  std::string glibc = run_program(TALMARIS_DPKG_QUERY,
+                                  {"--show", "--showformat=${source:Package} (= ${source:Version})\n", "libc6-dev"})
+                          .out;
+  glibc.resize(glibc.find('\n'));
   ASSERT_TRUE(glibc.starts_with("glibc (= ")) << glibc;
   const std::string built_using = field(package, "Built-Using");
   const std::string static_built_using = field(package, "Static-Built-Using");

@@ -69,6 +69,7 @@ TEST_P(Trace, TouchesNothingButTheConsole) {
 #ifdef TALMARIS_SANITIZED
   GTEST_SKIP() << "the sanitizer runtime opens files of its own";
 #endif
+  if (runs_under_emulator()) GTEST_SKIP() << "strace would trace the emulator's own calls, not the program's";
   const std::optional<std::string> strace = find_on_path("strace");
   if (!strace) GTEST_SKIP() << "strace is not installed";
   const auto& [run, peppered] = GetParam();

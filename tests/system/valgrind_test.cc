@@ -30,6 +30,7 @@ TEST_P(Memcheck, NoErrorAndNothingLost) {
 #ifdef TALMARIS_SANITIZED
   GTEST_SKIP() << "valgrind cannot run a program built with AddressSanitizer";
 #endif
+  if (runs_under_emulator()) GTEST_SKIP() << "valgrind runs programs for the processor it runs on only";
   const std::optional<std::string> valgrind = find_on_path("valgrind");
   if (!valgrind) GTEST_SKIP() << "valgrind is not installed";
 
