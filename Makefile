@@ -1,6 +1,6 @@
 # Thin wrappers over the CMake presets; each target installs the Debian
 # packages it needs first (scripts/install-deps). `make help` lists them.
-.PHONY: all build demo install test windows windows-package asan clang fuzz bench package lint format clean help deps-program deps-test
+.PHONY: all build demo install test windows windows-package arm64 arm64-package asan clang fuzz bench package lint format clean help deps-program deps-test
 
 # Where `make install` puts the program, its manual page, completions and the
 # engine library; DESTDIR, when given, is prepended to every path (staging).
@@ -43,15 +43,35 @@ demo: deps-program
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(INSTALL_PREFIX)" --strip
 
+# The other platforms' builds run where this machine can build and run them:
+# on amd64, Windows' (under wine, which Debian has for amd64 only) and
+# arm64's (under qemu); an arm64 machine builds arm64 natively.
+HOST_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
+
 ## test      build everything and run every test, in parallel (ctest -L LABEL for one label),
-##           then the Windows build's tests under wine
+##           then, on amd64, the Windows build's tests under wine and the arm64 build's under qemu
 test: deps-test
 	$(call build_and_test,release,$(WITH_TESTS))
+ifeq ($(HOST_ARCH),amd64)
 	$(call build_and_test,windows,$(WITH_TESTS))
+	$(call build_and_test,arm64,$(WITH_TESTS))
+else
+	@echo "make test: skipped the Windows build, whose tests need wine (Debian's is for amd64 only), and the"
+	@echo "           arm64 cross build: on $(HOST_ARCH) the release build above is the native one"
+endif
 
 ## windows   the Windows build, cross-compiled with MinGW-w64, and its tests under wine
 windows: deps-test
 	$(call build_and_test,windows,$(WITH_TESTS))
+
+## arm64     the Linux arm64 build, cross-compiled with aarch64 g++, and its tests under qemu
+arm64: deps-test
+	$(call build_and_test,arm64,$(WITH_TESTS))
+
+## arm64-package  the arm64 Debian packages, in build/arm64/, without building the tests
+arm64-package: deps-test
+	cmake --preset arm64 $(PROGRAM_ONLY)
+	cmake --build --preset arm64 --target package
 
 ## windows-package  the .zip for Windows users, in build/windows/, without building the tests
 windows-package: deps-test

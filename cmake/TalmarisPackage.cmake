@@ -61,6 +61,13 @@ manual page and bash, zsh and fish completions.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${TALMARIS_DEVELOPMENT_PACKAGE})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "nettle-dev, pkg-config")
+# The library of each architecture installs side by side with the others
+# (a cross-building machine has amd64's and arm64's): its archive and
+# package files are in the architecture's own directory, and every other
+# file is the same for all. CPack writes no Multi-Arch field, so it follows
+# the priority's value, as the program's Built-Using fields do.
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_PRIORITY "optional
+Multi-Arch: same")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "C++ library of the talmaris-vexholt edge-defense engines
 The static engine library for C++ projects, with its headers and a
 CMake package: find_package(talmaris) gives the target talmaris::engines.")

@@ -101,6 +101,8 @@ TEST_F(Package, DevelopmentPackageHoldsTheLibraryHeadersAndCMakePackage) {
   const std::string package = deb("libtalmaris-dev");
   ASSERT_FALSE(package.empty());
   EXPECT_EQ(field(package, "Depends"), "nettle-dev, pkg-config\n");
+  // Installable beside the same package of another architecture.
+  EXPECT_EQ(field(package, "Multi-Arch"), "same\n");
   EXPECT_EQ(summary(package), "C++ library of the talmaris-vexholt edge-defense engines");
   const std::string contents = run_program(TALMARIS_DPKG_DEB, {"--contents", package}).out;
   const std::string libdir = "./usr/lib/" TALMARIS_MULTIARCH;
