@@ -1,4 +1,5 @@
-// A directory of a test's own, removed with all it holds when the test ends.
+// A directory of a test's own, removed with all it holds when the test ends,
+// and the reading of the files tests look into.
 #pragma once
 
 #include <stdlib.h>
@@ -6,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace talmaris::testing {
 
@@ -39,6 +42,14 @@ class TempDir {
 inline std::string read_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Returns the lines of `text`, without their line feeds.
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
 }
 
 }  // namespace talmaris::testing

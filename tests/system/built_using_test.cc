@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "cmake_project.h"
 #include "temp_dir.h"
 
 namespace talmaris::testing {
@@ -64,22 +65,9 @@ std::string two_architecture_dpkg_query(const TempDir& dir, const std::string& f
 // program's Priority field: the control file's Built-Using and
 // Static-Built-Using lines follow it there.
 std::string priority_field(const TempDir& scratch, const std::string& build_dir, const std::string& dpkg_query) {
-  std::vector<std::string> arguments = {"-S",
-                                        TALMARIS_SOURCE_DIR,
-                                        "-B",
-                                        build_dir,
-                                        "-G",
-                                        TALMARIS_GENERATOR,
-                                        std::string("-DCMAKE_MAKE_PROGRAM=") + TALMARIS_MAKE_PROGRAM,
-                                        std::string("-DCMAKE_CXX_COMPILER=") + TALMARIS_CXX_COMPILER,
-                                        "-DCMAKE_BUILD_TYPE=Release",
-                                        "-DTALMARIS_STATIC=ON",
-                                        "-DTALMARIS_BUILD_TESTS=OFF",
-                                        "-DTALMARIS_DPKG_QUERY=" + dpkg_query};
-  // A cross build's toolchain file chooses the C library it links.
-  if (!std::string_view(TALMARIS_TOOLCHAIN_FILE).empty()) {
-    arguments.push_back(std::string("-DCMAKE_TOOLCHAIN_FILE=") + TALMARIS_TOOLCHAIN_FILE);
-  }
+  std::vector<std::string> arguments = configure_arguments(TALMARIS_SOURCE_DIR, build_dir);
+  arguments.insert(arguments.end(), {"-DCMAKE_BUILD_TYPE=Release", "-DTALMARIS_STATIC=ON", "-DTALMARIS_BUILD_TESTS=OFF",
+                                     "-DTALMARIS_DPKG_QUERY=" + dpkg_query});
   const RunResult configured = run_program(TALMARIS_CMAKE, arguments);
   if (configured.status != 0) {
     ADD_FAILURE() << configured.out << configured.err;

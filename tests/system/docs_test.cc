@@ -21,25 +21,12 @@
 #include "talmaris/bot_quarantine.h"
 #include "talmaris/neural_waf.h"
 #include "talmaris/stream_segmenter.h"
+#include "temp_dir.h"
 
 namespace talmaris::testing {
 namespace {
 
 const std::string MAN_PAGE = TALMARIS_DOC_DIR "/talmaris-vexholt.1";
-
-std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
 
 // A command line shown in the documentation and the output shown under it.
 struct Example {

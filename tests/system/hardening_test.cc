@@ -25,13 +25,10 @@
 #include <utility>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace talmaris::testing {
 namespace {
-
-std::string read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A read-only view of an ELF64 file's headers, sections and symbols.
 class ElfFile {
@@ -163,7 +160,7 @@ class Hardening : public ::testing::Test {
     ASSERT_TRUE(elf.valid()) << TALMARIS_BINARY;
   }
 
-  const ElfFile elf{read_whole(TALMARIS_BINARY)};
+  const ElfFile elf{read_file(TALMARIS_BINARY)};
 };
 
 TEST_F(Hardening, IsAStaticPositionIndependentExecutable) {
@@ -305,7 +302,7 @@ TEST_F(Hardening, SignsTheReturnAddressesOfItsOwnFunctions) {
 TEST_F(Hardening, MarksItsBranchTargetsForBti) {
   if (elf.header().e_machine != EM_AARCH64) GTEST_SKIP() << "BTI is arm64's";
   constexpr std::uint32_t BTI = 1;
-  if (!(elf.aarch64_features() & BTI) && !(ElfFile(read_whole(TALMARIS_START_FILE)).aarch64_features() & BTI)) {
+  if (!(elf.aarch64_features() & BTI) && !(ElfFile(read_file(TALMARIS_START_FILE)).aarch64_features() & BTI)) {
     GTEST_SKIP() << "the platform's static libraries carry no BTI note (" << TALMARIS_START_FILE
                  << " among them, as all of Debian 12's arm64 C library, libstdc++, libgcc and nettle), so a static "
                     "link drops it; forcing it would stop the program on a BTI processor";
@@ -327,7 +324,7 @@ TEST_F(ShippedProgram, LinksNoUnicodeLibrary) {
 }
 
 TEST_F(Hardening, BuildsEveryObjectWithTheHardeningFlags) {
-  const std::string commands = read_whole(std::string(TALMARIS_BUILD_DIR) + "/compile_commands.json");
+  const std::string commands = read_file(std::string(TALMARIS_BUILD_DIR) + "/compile_commands.json");
   ASSERT_FALSE(commands.empty()) << "no compile_commands.json in " << TALMARIS_BUILD_DIR;
   int objects = 0;
   // One entry per object, its command on one line of CMake's output.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "cmake_project.h"
 #include "temp_dir.h"
 
 namespace talmaris::testing {
@@ -26,21 +27,13 @@ RunResult install(const TempDir& prefix, const std::vector<std::string>& options
 // this build is, with `settings` (-D...) besides.
 RunResult configure_project(const std::string& source, const TempDir& prefix, const std::string& build_dir,
                             const std::vector<std::string>& settings = {}) {
-  std::vector<std::string> arguments = {"-S",
-                                        source,
-                                        "-B",
-                                        build_dir,
-                                        "-G",
-                                        TALMARIS_GENERATOR,
-                                        std::string("-DCMAKE_MAKE_PROGRAM=") + TALMARIS_MAKE_PROGRAM,
-                                        std::string("-DCMAKE_CXX_COMPILER=") + TALMARIS_CXX_COMPILER,
-                                        std::string("-DCMAKE_EXE_LINKER_FLAGS=") + TALMARIS_CONSUMER_LINK_FLAGS,
-                                        std::string("-DCMAKE_SHARED_LINKER_FLAGS=") + TALMARIS_CONSUMER_LINK_FLAGS,
-                                        "-DCMAKE_PREFIX_PATH=" + prefix.path().string()};
+  std::vector<std::string> arguments = configure_arguments(source, build_dir);
+  arguments.insert(arguments.end(), {std::string("-DCMAKE_EXE_LINKER_FLAGS=") + TALMARIS_CONSUMER_LINK_FLAGS,
+                                     std::string("-DCMAKE_SHARED_LINKER_FLAGS=") + TALMARIS_CONSUMER_LINK_FLAGS,
+                                     "-DCMAKE_PREFIX_PATH=" + prefix.path().string()});
   // A cross build searches for packages in its sysroot only, so it is told
   // where the installed one is.
   if (!std::string_view(TALMARIS_TOOLCHAIN_FILE).empty()) {
-    arguments.push_back(std::string("-DCMAKE_TOOLCHAIN_FILE=") + TALMARIS_TOOLCHAIN_FILE);
     arguments.push_back("-Dtalmaris_DIR=" + prefix / (std::string(TALMARIS_INSTALL_LIBDIR) + "/cmake/talmaris"));
   }
   arguments.insert(arguments.end(), settings.begin(), settings.end());
@@ -57,8 +50,13 @@ RunResult configure_consumer(const TempDir& prefix, const std::string& build_dir
 // Where the -dev package's example project is installed, under a prefix.
 const std::string EXAMPLE_DIR = "share/doc/libtalmaris-dev/examples";
 
-// What the example program prints.
-const std::string EXAMPLE_OUTPUT = "talmaris " TALMARIS_VERSION "\nPath Traversal Attack, blocked\n<p> Hello </p>\n";
+// Checks that the example program built at `program` prints what it should.
+void expect_example_runs(const std::string& program) {
+  const RunResult ran = run_built(program, {});
+  EXPECT_EQ(ran.out, "talmaris " TALMARIS_VERSION "\nPath Traversal Attack, blocked\n<p> Hello </p>\n");
+  EXPECT_EQ(ran.err, "");
+  EXPECT_EQ(ran.status, 0);
+}
 
 // Returns "MAJOR.MINOR" of this build's version, with `minor_step` added to
 // the minor number.
@@ -145,10 +143,7 @@ TEST(Install, ExampleProjectBuildsWithFindPackageAndRuns) {
   ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
   const RunResult built = run_program(TALMARIS_CMAKE, {"--build", build.path().string()});
   ASSERT_EQ(built.status, 0) << built.out << built.err;
-  const RunResult ran = run_built(build / "edge_tool", {});
-  EXPECT_EQ(ran.out, EXAMPLE_OUTPUT);
-  EXPECT_EQ(ran.err, "");
-  EXPECT_EQ(ran.status, 0);
+  expect_example_runs(build / "edge_tool");
 }
 
 // Make, Meson and autotools users find the library through pkg-config: its
@@ -173,10 +168,7 @@ TEST(Install, ExampleBuildsThroughPlainPkgConfig) {
                               TALMARIS_CONSUMER_COMPILE_FLAGS " " TALMARIS_CONSUMER_LINK_FLAGS,
                               prefix / (EXAMPLE_DIR + "/main.cc"), build / "edge_tool", TALMARIS_PKG_CONFIG_LIBDIR});
   ASSERT_EQ(built.status, 0) << built.out << built.err;
-  const RunResult ran = run_built(build / "edge_tool", {});
-  EXPECT_EQ(ran.out, EXAMPLE_OUTPUT);
-  EXPECT_EQ(ran.err, "");
-  EXPECT_EQ(ran.status, 0);
+  expect_example_runs(build / "edge_tool");
 }
 
 // sh, unlike bash, leaves the ~ of PREFIX=~/x on make's command line as it

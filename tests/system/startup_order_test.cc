@@ -16,22 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace talmaris::testing {
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
 
 // Returns the entries of a start-up order that name our own objects: CMake
 // names each <source>.cc.o, where the toolchain's and the libraries' are *.o.
