@@ -165,7 +165,7 @@ TEST(Install, ExampleBuildsThroughPlainPkgConfig) {
       "exec \"$3\" -std=c++20 $4 \"$5\" -o \"$6\" $(pkg-config --cflags --libs talmaris)\n";
   const RunResult built =
       run_program("/bin/sh", {"-c", script, "sh", pc_dir, TALMARIS_VERSION, TALMARIS_CXX_COMPILER,
-                              TALMARIS_CONSUMER_COMPILE_FLAGS " " TALMARIS_CONSUMER_LINK_FLAGS,
+                              std::string(TALMARIS_CONSUMER_COMPILE_FLAGS) + " " + TALMARIS_CONSUMER_LINK_FLAGS,
                               prefix / (EXAMPLE_DIR + "/main.cc"), build / "edge_tool", TALMARIS_PKG_CONFIG_LIBDIR});
   ASSERT_EQ(built.status, 0) << built.out << built.err;
   expect_example_runs(build / "edge_tool");
