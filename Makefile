@@ -134,32 +134,39 @@ lint: deps-test
 format: deps-test
 	$(SOURCES) | xargs clang-format-14 -i
 
-# Each fuzz target in turn for FUZZ_SECONDS, on one core, after a replay of
-# the committed corpus. The targets are those the build found (every
+# Each fuzz target for FUZZ_SECONDS, FUZZ_JOBS of them at a time (one core
+# each; the number of processors by default), after a replay of the
+# committed corpus. The targets are those the build found (every
 # fuzz/<target>_fuzz.cc), listed in FUZZ_LIST; fuzz/dict/<target>.dict, when
-# present, guides the fuzzer. New inputs go to build/fuzz/corpus/<target>/ and
-# findings to build/fuzz/findings/, and a finding is also printed in base64,
-# so that a CI log keeps it; copy a finding into fuzz/corpus/<target>/ once it
-# is fixed, so that every test run replays it.
+# present, guides the fuzzer. Each target's output goes to
+# build/fuzz/<target>.log, whose last lines are shown. New inputs go to
+# build/fuzz/corpus/<target>/ and findings to build/fuzz/findings/; a finding
+# fails the run, its log is shown and the finding printed in base64, so that
+# a CI log keeps it. Copy a finding into fuzz/corpus/<target>/ once it is
+# fixed, so that every test run replays it.
 FUZZ_LIST = build/fuzz/fuzz/fuzz_targets.txt
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(shell nproc)
+# One target, named by TARGET (xargs puts it in); exits 255 on a finding, which
+# stops xargs from starting more.
+FUZZ_ONE = dict=fuzz/dict/TARGET.dict; log=build/fuzz/TARGET.log; mkdir -p build/fuzz/corpus/TARGET; \
+  if build/fuzz/fuzz/TARGET_fuzz build/fuzz/corpus/TARGET fuzz/corpus/TARGET \
+      $$([ -f $$dict ] && echo -dict=$$dict) -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+      -artifact_prefix=build/fuzz/findings/TARGET- > $$log 2>&1; then \
+    echo "fuzz: TARGET:"; tail -n 12 $$log; \
+  else \
+    cat $$log; \
+    for finding in build/fuzz/findings/TARGET-*; do echo "fuzz: $$finding, in base64:"; base64 "$$finding"; done; \
+    exit 255; \
+  fi
 
-## fuzz      replay the fuzz corpus, then fuzz each target for FUZZ_SECONDS (60)
+## fuzz      replay the fuzz corpus, then fuzz each target for FUZZ_SECONDS (60), FUZZ_JOBS at a time
 fuzz: deps-test
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	ctest --preset fuzz
 	mkdir -p build/fuzz/findings
-	for target in $$(cat $(FUZZ_LIST)); do \
-	  dict=fuzz/dict/$$target.dict; \
-	  mkdir -p build/fuzz/corpus/$$target && \
-	  build/fuzz/fuzz/$${target}_fuzz build/fuzz/corpus/$$target fuzz/corpus/$$target \
-	    $$([ -f $$dict ] && echo -dict=$$dict) -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=build/fuzz/findings/$$target- || { \
-	    for finding in build/fuzz/findings/$$target-*; do \
-	      echo "fuzz: $$finding, in base64:"; base64 "$$finding"; \
-	    done; exit 1; }; \
-	done
+	xargs -P $(FUZZ_JOBS) -I TARGET sh -c '$(FUZZ_ONE)' < $(FUZZ_LIST)
 
 deps-program:
 	./scripts/install-deps program
