@@ -165,10 +165,10 @@ TEST(MinifyHtml, ReadsNoByteOutsideInputsOfEveryLength) {
   }
 }
 
-// x86-64 always has the vector instructions of the line-feed mask (SSE2), so
-// the minifier runs them there.
+// x86-64 (SSE2) and arm64 (NEON) always have the vector instructions of the
+// line-feed mask, so the minifier runs them there.
 TEST(FeedMask, IsVectorCodeWhereTheProcessorAlwaysHasIt) {
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__aarch64__)
   EXPECT_TRUE(simd::feed_mask_uses_vector_code());
 #else
   GTEST_SKIP() << "no vector line-feed mask for this processor";

@@ -105,11 +105,14 @@ void all_texts(std::span<const std::string_view> tokens, std::size_t length, std
 // The search runs vector code wherever the processor has it: on x86-64 where
 // it has AVX2, which the search asks the processor itself, so it must answer
 // as the compiler's own check does, or the vector code would be skipped where
-// it could run, or run where it faults.
+// it could run, or run where it faults; on arm64 always, since NEON is part
+// of it.
 TEST(PatternSet, UsesVectorCodeWhereTheProcessorHasIt) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
   __builtin_cpu_init();
   EXPECT_EQ(PatternSet::uses_vector_code(), __builtin_cpu_supports("avx2") != 0);
+#elif defined(__aarch64__)
+  EXPECT_TRUE(PatternSet::uses_vector_code());
 #else
   EXPECT_FALSE(PatternSet::uses_vector_code());
 #endif
