@@ -2,9 +2,7 @@
 
 #include <bit>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "line_feeds.h"  // the processor's feed_mask, from simd/<processor>/
 
 namespace talmaris {
 
@@ -62,25 +60,6 @@ std::string_view trim(const char* begin, const char* end) {
   return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
-// Returns a mask of the line feeds among the 64 bytes at `at`: bit i for
-// byte i.
-std::uint64_t feed_mask(const char* at) {
-#ifdef __SSE2__
-  const __m128i feed = _mm_set1_epi8('\n');
-  std::uint64_t mask = 0;
-  for (std::size_t k = 0; k < 4; ++k) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
-    const auto found = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
-    mask |= std::uint64_t{found} << (16 * k);
-  }
-  return mask;
-#else
-  std::uint64_t mask = 0;
-  for (int i = 0; i < 64; ++i) mask |= std::uint64_t{at[i] == '\n'} << i;
-  return mask;
-#endif
-}
-
 }  // namespace
 
 MinifyResult minify_html(std::string_view html) {
@@ -103,7 +82,7 @@ MinifyResult minify_html(std::string_view html) {
   std::size_t line_start = 0;
   std::size_t i = 0;
   for (; i + 64 <= size; i += 64) {
-    for (std::uint64_t feeds = feed_mask(text + i); feeds != 0; feeds &= feeds - 1) {
+    for (std::uint64_t feeds = simd::feed_mask(text + i); feeds != 0; feeds &= feeds - 1) {
       const std::size_t feed = i + static_cast<std::size_t>(std::countr_zero(feeds));
       keep(text + line_start, text + feed);
       line_start = feed + 1;

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "line_feeds.h"
+#include "simd/portable/line_feeds.h"
 #include "utf8_encode.h"
 
 namespace talmaris {
@@ -157,6 +162,81 @@ TEST(MinifyHtml, ReadsNoByteOutsideInputsOfEveryLength) {
     const std::unique_ptr<char[]> exact = std::make_unique<char[]>(length);
     if (length != 0) std::memcpy(exact.get(), text.data(), length);
     EXPECT_EQ(minify_html(std::string_view(exact.get(), length)).minified, expected);
+  }
+}
+
+// x86-64 (SSE2) and arm64 (NEON) always have the vector instructions of the
+// line-feed mask, so the minifier runs them there.
+TEST(FeedMask, IsVectorCodeWhereTheProcessorAlwaysHasIt) {
+#if defined(__x86_64__) || defined(__aarch64__)
+  EXPECT_TRUE(simd::feed_mask_uses_vector_code());
+#else
+  GTEST_SKIP() << "no vector line-feed mask for this processor";
+#endif
+}
+
+// Both the processor's mask and the portable one give bit i for a line feed
+// at byte i of 64, and no other bit, whatever the other bytes: one that
+// differs from a line feed in its top bit (0x8a, negative as a char), in its
+// lowest (0x0b), or in many.
+void expect_feed_mask(const std::vector<std::size_t>& feeds) {
+  for (const char filler : {'x', '\x8a', '\x0b'}) {
+    std::string block(64, filler);
+    std::uint64_t expected = 0;
+    for (const std::size_t feed : feeds) {
+      block[feed] = '\n';
+      expected |= std::uint64_t{1} << feed;
+    }
+    EXPECT_EQ(simd::portable::feed_mask(block.data()), expected) << ::testing::PrintToString(block);
+    EXPECT_EQ(simd::feed_mask(block.data()), expected) << ::testing::PrintToString(block);
+  }
+}
+
+// Returns every `step`-th byte of 64 from `first`.
+std::vector<std::size_t> every(std::size_t step, std::size_t first = 0) {
+  std::vector<std::size_t> feeds;
+  for (std::size_t i = first; i < 64; i += step) feeds.push_back(i);
+  return feeds;
+}
+
+// The line feeds of a block of 64 bytes, and the case's name.
+struct FeedCase {
+  const char* name;
+  std::vector<std::size_t> feeds;
+};
+
+void PrintTo(const FeedCase& c, std::ostream* os) { *os << c.name; }
+
+class FeedMaskOf : public ::testing::TestWithParam<FeedCase> {};
+
+TEST_P(FeedMaskOf, SetsTheBitOfEachLineFeed) { expect_feed_mask(GetParam().feeds); }
+
+// Each of the four bytes of every four stands alone, since a de-interleaving
+// load splits them apart.
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, FeedMaskOf,
+    ::testing::Values(FeedCase{"None", {}}, FeedCase{"BothEnds", {0, 63}}, FeedCase{"AcrossTheFirstLanes", {15, 16}},
+                      FeedCase{"AcrossTheMiddleLanes", {31, 32}}, FeedCase{"AcrossTheLastLanes", {47, 48}},
+                      FeedCase{"EveryByte", every(1)}, FeedCase{"EveryFourthFromTheFirst", every(4, 0)},
+                      FeedCase{"EveryFourthFromTheSecond", every(4, 1)},
+                      FeedCase{"EveryFourthFromTheThird", every(4, 2)},
+                      FeedCase{"EveryFourthFromTheFourth", every(4, 3)}, FeedCase{"EveryOther", every(2, 1)}),
+    [](const ::testing::TestParamInfo<FeedCase>& info) { return std::string(info.param.name); });
+
+TEST(FeedMask, SetsTheBitOfALineFeedAtEveryByte) {
+  for (std::size_t i = 0; i < 64; ++i) expect_feed_mask({i});
+}
+
+// Random blocks of line feeds, their look-alikes and other bytes: the
+// processor's mask gives what the portable one does.
+TEST(FeedMask, MatchesThePortableMaskOnRandomBlocks) {
+  constexpr char BYTES[] = {'\n', '\n', '\r', '\x0b', '\x8a', '\0', '\xff', 'a'};
+  std::mt19937 random(64);
+  std::string block(64, ' ');
+  for (int round = 0; round < 10000; ++round) {
+    for (char& byte : block) byte = BYTES[random() % sizeof BYTES];
+    ASSERT_EQ(simd::feed_mask(block.data()), simd::portable::feed_mask(block.data()))
+        << ::testing::PrintToString(block);
   }
 }
 

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +17,8 @@
 #include <vector>
 
 #include "internal/ascii_fold.h"
+#include "pattern_filter.h"
+#include "simd/portable/pattern_filter.h"
 
 namespace talmaris {
 namespace {
@@ -97,16 +102,73 @@ void all_texts(std::span<const std::string_view> tokens, std::size_t length, std
   for (const std::string_view token : tokens) all_texts(tokens, length - 1, prefix + std::string(token), texts);
 }
 
-// The search asks the processor itself whether it may run AVX2 code; it must
-// answer as the compiler's own check does, or the vector code would be
-// skipped where it could run, or run where it faults.
-TEST(PatternSet, UsesVectorCodeWhereTheCompilersCheckFindsAvx2) {
+// The search runs vector code wherever the processor has it: on x86-64 where
+// it has AVX2, which the search asks the processor itself, so it must answer
+// as the compiler's own check does, or the vector code would be skipped where
+// it could run, or run where it faults; on arm64 always, since NEON is part
+// of it.
+TEST(PatternSet, UsesVectorCodeWhereTheProcessorHasIt) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
   __builtin_cpu_init();
   EXPECT_EQ(PatternSet::uses_vector_code(), __builtin_cpu_supports("avx2") != 0);
+#elif defined(__aarch64__)
+  EXPECT_TRUE(PatternSet::uses_vector_code());
 #else
   EXPECT_FALSE(PatternSet::uses_vector_code());
 #endif
+}
+
+// Returns the positions `filter` visits in `text`, stopping at `stop`, sorted
+// and each once.
+template <typename Filter>
+std::vector<std::size_t> visits(Filter filter, std::string_view text, const simd::NibbleTables& low,
+                                const simd::NibbleTables& high, std::size_t stop = SIZE_MAX) {
+  std::vector<std::size_t> visited;
+  const bool stopped =
+      filter(reinterpret_cast<const unsigned char*>(text.data()), text.size(), low, high, [&](std::size_t at) {
+        visited.push_back(at);
+        return at == stop;
+      });
+  EXPECT_EQ(stopped, !visited.empty() && visited.back() == stop);
+  std::sort(visited.begin(), visited.end());
+  visited.erase(std::unique(visited.begin(), visited.end()), visited.end());
+  return visited;
+}
+
+// The processor's vector filter passes exactly the positions the portable
+// one does, and stops where a visit says so, having visited every position
+// before: random tables, from sparse to dense, over random texts of lengths
+// around its blocks.
+TEST(PatternSet, VectorFilterPassesWhatThePortableFilterPasses) {
+  if (!simd::filter_uses_vector_code()) GTEST_SKIP() << "no vector filter runs on this machine";
+  const auto vector = [](auto... arguments) { return simd::filter_positions(arguments...); };
+  const auto portable = [](auto... arguments) { return simd::portable::filter_positions(arguments...); };
+  std::mt19937 random(2024);
+  for (unsigned round = 0; round < 300; ++round) {
+    simd::NibbleTables low{}, high{};
+    for (std::size_t k = 0; k < 3; ++k) {
+      for (std::size_t n = 0; n < 16; ++n) {
+        // More bits, and so more positions passing, as the rounds go on.
+        for (unsigned bit = 0; bit < 8; ++bit) {
+          if (random() % 300 < round) low[k][n] |= 1U << bit;
+          if (random() % 300 < round) high[k][n] |= 1U << bit;
+        }
+      }
+    }
+    for (const std::size_t length : {simd::FILTER_MIN_SIZE, std::size_t{35}, std::size_t{65}, std::size_t{66},
+                                     std::size_t{67}, std::size_t{100}, std::size_t{300}}) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << ", length " << length);
+      std::string bytes(length, '\0');
+      for (char& byte : bytes) byte = static_cast<char>(random());
+      const ExactCopy text(bytes);
+      std::vector<std::size_t> expected = visits(portable, text.view(), low, high);
+      ASSERT_EQ(visits(vector, text.view(), low, high), expected);
+      if (expected.empty()) continue;
+      const std::size_t stop = expected[expected.size() / 2];
+      expected.resize(expected.size() / 2 + 1);
+      ASSERT_EQ(visits(vector, text.view(), low, high, stop), expected);
+    }
+  }
 }
 
 // Every text of up to five pieces (letters of the patterns in either case,
