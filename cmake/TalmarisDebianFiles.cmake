@@ -43,23 +43,10 @@ set(TALMARIS_STATIC_BUILT_USING "")
 find_program(TALMARIS_DPKG_QUERY dpkg-query)
 if(TALMARIS_STATIC AND TALMARIS_DPKG_QUERY)
   include(${CMAKE_CURRENT_LIST_DIR}/TalmarisDebianSources.cmake)
-
-  # Returns the path of `file` as the compiler finds it for the program's
-  # link: with the build's sysroot and link flags, which a cross build uses
-  # to choose its C library.
-  function(talmaris_compiler_file file out)
-    separate_arguments(flags UNIX_COMMAND "${CMAKE_EXE_LINKER_FLAGS}")
-    if(CMAKE_SYSROOT)
-      list(APPEND flags "${CMAKE_CXX_COMPILE_OPTIONS_SYSROOT}${CMAKE_SYSROOT}")
-    endif()
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${flags} -print-file-name=${file}
-      OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    set(${out} ${path} PARENT_SCOPE)
-  endfunction()
-
-  talmaris_compiler_file(libc.a libc)
-  talmaris_compiler_file(libstdc++.a libstdcxx)
-  talmaris_compiler_file(libgcc.a libgcc)
+  include(${CMAKE_CURRENT_LIST_DIR}/TalmarisLinkFiles.cmake)
+  talmaris_link_file(libc.a libc)
+  talmaris_link_file(libstdc++.a libstdcxx)
+  talmaris_link_file(libgcc.a libgcc)
   get_target_property(nettle PkgConfig::NETTLE INTERFACE_LINK_LIBRARIES)
   set(lgpl_sources "")
   set(sources "")

@@ -40,8 +40,9 @@ function(talmaris_dpkg_owner answer path out)
   set(${out} ${package} PARENT_SCOPE)
 endfunction()
 
-# Returns the "source (= version)" of the package that installed `file`.
-function(talmaris_source_of file out)
+# Returns the package instance that installed `file`, as talmaris_dpkg_owner
+# names it.
+function(talmaris_package_of file out)
   file(REAL_PATH ${file} path)
   execute_process(COMMAND ${TALMARIS_DPKG_QUERY} --search ${path}
     OUTPUT_VARIABLE answer RESULT_VARIABLE status ERROR_QUIET)
@@ -49,6 +50,12 @@ function(talmaris_source_of file out)
     message(FATAL_ERROR "No Debian package holds ${path}, which the program links")
   endif()
   talmaris_dpkg_owner("${answer}" "${path}" owner)
+  set(${out} ${owner} PARENT_SCOPE)
+endfunction()
+
+# Returns the "source (= version)" of the package that installed `file`.
+function(talmaris_source_of file out)
+  talmaris_package_of(${file} owner)
   execute_process(COMMAND ${TALMARIS_DPKG_QUERY} --show "--showformat=\${source:Package} (= \${source:Version})"
     ${owner} OUTPUT_VARIABLE source COMMAND_ERROR_IS_FATAL ANY)
   # Records of more than one instance would run together into no valid field.

@@ -5,22 +5,13 @@
 # has no /usr/share/doc to look in. The packages are found from the files the
 # link uses, as dpkg knows them, so the notice names what is really inside.
 include(${CMAKE_CURRENT_LIST_DIR}/TalmarisDebianSources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/TalmarisLinkFiles.cmake)
 find_program(TALMARIS_DPKG_QUERY dpkg-query REQUIRED)
-
-# Returns the path of `file` as the cross compiler finds it for a link.
-function(talmaris_windows_link_file file out)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${file}
-    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  file(REAL_PATH ${path} path)
-  set(${out} ${path} PARENT_SCOPE)
-endfunction()
 
 # Returns the package (without its architecture) that installed `path`, and
 # its version.
 function(talmaris_windows_package path package_out version_out)
-  execute_process(COMMAND ${TALMARIS_DPKG_QUERY} --search ${path}
-    OUTPUT_VARIABLE answer COMMAND_ERROR_IS_FATAL ANY ERROR_QUIET)
-  talmaris_dpkg_owner("${answer}" "${path}" owner)
+  talmaris_package_of(${path} owner)
   execute_process(COMMAND ${TALMARIS_DPKG_QUERY} --show "--showformat=\${Version}" ${owner}
     OUTPUT_VARIABLE version COMMAND_ERROR_IS_FATAL ANY)
   string(REGEX REPLACE ":.*" "" package "${owner}")
@@ -30,9 +21,9 @@ endfunction()
 
 # The parts: what each is and its licence, then a file of it that the link
 # uses. Parts from packages that share one copyright file (GCC's) show it once.
-talmaris_windows_link_file(libstdc++.a libstdcxx)
-talmaris_windows_link_file(libgcc.a libgcc)
-talmaris_windows_link_file(libwinpthread.a winpthreads)
+talmaris_link_file(libstdc++.a libstdcxx)
+talmaris_link_file(libgcc.a libgcc)
+talmaris_link_file(libwinpthread.a winpthreads)
 set(talmaris_notice_parts
   "the GNU C++ library, libstdc++ (GPL-3+ with the GCC Runtime Library\n    Exception)|${libstdcxx}"
   "GCC's low-level runtime, libgcc, and its stack protector, libssp\n    (GPL-3+ with the GCC Runtime Library Exception)|${libgcc}"
