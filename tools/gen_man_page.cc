@@ -104,11 +104,11 @@ std::string sentence(std::string_view text) {
 }
 
 // Returns `items` as a list in prose: "A", "A and B", "A, B and C", with
-// `conjunction` in place of "and".
-std::string listed(const std::vector<std::string>& items, std::string_view conjunction = "and") {
+// `last` in place of " and " before the last item.
+std::string listed(const std::vector<std::string>& items, std::string_view last = " and ") {
   std::string out;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += i + 1 == items.size() ? talmaris::docs::cat({" ", conjunction, " "}) : std::string(", ");
+    if (i > 0) out += i + 1 == items.size() ? last : std::string_view(", ");
     out += items[i];
   }
   return out;
@@ -219,7 +219,7 @@ std::string waf_entry() {
   for (std::size_t i = 0; i < talmaris::WAF_FAMILIES; ++i) {
     const auto family = static_cast<talmaris::WafFamily>(i);
     out += ".TP\n" + class_heading(WAF_CLASSES[i]) + "\nThe " + roff(text_name(talmaris::searched_text(family))) +
-           " contains any of " + listed(each_quoted(patterns_of(family)), "or") + ".\n";
+           " contains any of " + listed(each_quoted(patterns_of(family)), " or ") + ".\n";
   }
   out +=
       ".TP\n" + class_heading(WAF_CLASSES[talmaris::WAF_FAMILIES]) + "\nNo pattern above occurs.\n" + END_OF_PATTERNS;
@@ -241,7 +241,7 @@ std::vector<ReportLine> waf_report_lines() {
       {"Decision", "\\fB[BLOCKED]\\fR when the request is blocked, \\fB[ALLOWED]\\fR when it is not."},
       {"Threat Score", "The deciding class's score, with two decimals, out of 1.00."},
       {"Attack Classification", "The deciding class."},
-      {"Prompt Injection", "\\fBYES (QUARANTINED)\\fR for " + listed(flagged, "or") +
+      {"Prompt Injection", "\\fBYES (QUARANTINED)\\fR for " + listed(flagged, " or ") +
                                ", \\fBNO\\fR for every other class. It marks the class only: nothing is kept."},
       {"Execution Latency",
        "Always " + decimal(talmaris::LATENCY_US) + " microseconds: a fixed figure of the program, not a measurement."},
@@ -440,12 +440,7 @@ std::string deeds_sentence() {
   for (const CommandRow& row : command_rows()) {
     if (std::find(phrases.begin(), phrases.end(), row.phrase) == phrases.end()) phrases.emplace_back(row.phrase);
   }
-  std::string out;
-  for (std::size_t i = 0; i < phrases.size(); ++i) {
-    if (i > 0) out += i + 1 == phrases.size() ? ", or " : ", ";
-    out += phrases[i];
-  }
-  return out;
+  return listed(phrases, ", or ");
 }
 
 // ---------------------------------------------------------------- examples
