@@ -10,10 +10,12 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "allocation_control.h"
 #include "edge/console.h"
+#include "edge/runtime.h"
 
 namespace talmaris {
 namespace {
@@ -41,10 +43,20 @@ Captured captured_err;
 std::vector<std::string_view> words;
 bool settings_fail = false;
 bool print_fails = false;
+bool runtime_fails = false;
+bool settings_read = false;
+
+// What the system says when it cannot start a thread.
+const RuntimeError NO_THREAD(std::make_error_code(std::errc::resource_unavailable_try_again),
+                             "cannot start a worker thread");
 
 std::vector<std::string_view> fake_command_line(int, char**) { return words; }
-unsigned one_worker() { return 1; }
+Runtime fake_runtime() {
+  if (runtime_fails) throw NO_THREAD;
+  return Runtime(1);
+}
 Settings fake_settings() {
+  settings_read = true;
   if (settings_fail) throw std::bad_alloc();
   return Settings{};
 }
@@ -54,7 +66,7 @@ void fake_print(const TextPieces& text) {
 }
 void fake_print_error(std::string_view text) { captured_err.append(text); }
 
-const ProcessServices FAKES{fake_command_line, one_worker, fake_settings, fake_print, fake_print_error};
+const ProcessServices FAKES{fake_command_line, fake_runtime, fake_settings, fake_print, fake_print_error};
 
 struct Outcome {
   std::string out;
@@ -72,7 +84,7 @@ class Process : public ::testing::Test {
  protected:
   void SetUp() override {
     words = {"/bin/tv", "splice", "-b", "7"};
-    settings_fail = print_fails = false;
+    settings_fail = print_fails = runtime_fails = settings_read = false;
   }
   void TearDown() override { testing::count_allocations(); }
 
@@ -99,6 +111,14 @@ TEST_F(Process, WritesTheReportAndEndsWithItsStatus) {
 TEST_F(Process, AFailedWriteIsAFatalStopNamedForTheProgramAsRun) {
   print_fails = true;
   EXPECT_EQ(run(), (Outcome{"", "tv: cannot write to standard output: Broken pipe\n", 1}));
+}
+
+// A runtime that cannot be built stops the run before anything else of it:
+// no setting is read and no report is made or written.
+TEST_F(Process, ARuntimeThatCannotBeBuiltIsAFatalStopBeforeAnythingRuns) {
+  runtime_fails = true;
+  EXPECT_EQ(run(), (Outcome{"", std::string("tv: Failed building the Runtime: ") + NO_THREAD.what() + "\n", 1}));
+  EXPECT_FALSE(settings_read);
 }
 
 TEST_F(Process, SettingsThatCannotBeReadForLackOfMemoryAreAFatalStop) {

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "allocation_control.h"
@@ -118,6 +120,63 @@ TEST(Runtime, BuildsAtLeastOneWorker) {
   Runtime runtime(0);
   runtime.spawn([&] { done.count_down(); });
   done.wait();
+}
+
+// Thread starts that fail from the `failing`th (counting from 0) of the
+// test on, `failures` of them, with what the system says when it cannot.
+long thread_starts = 0;
+long failing_start = -1;
+std::thread start_or_fail(std::function<void()> serve) {
+  if (thread_starts++ == failing_start) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  }
+  return start_system_thread(std::move(serve));
+}
+
+// Hands a runtime whose first spawn met `fail` (a failed allocation or
+// thread start) a second task, which must run, and then ends it, which must
+// stop and join every worker the first spawn started.
+template <typename Fail>
+void second_spawn_runs_after(Fail fail) {
+  constexpr unsigned WORKERS = 3;
+  Latch done(1);
+  {
+    Runtime runtime(WORKERS, start_or_fail);
+    fail();
+    try {
+      runtime.spawn([] {});
+    } catch (const RuntimeError&) {
+    } catch (const std::bad_alloc&) {
+    }
+    testing::count_allocations();
+    failing_start = -1;
+    runtime.spawn([&] { done.count_down(); });
+    done.wait();
+  }
+}
+
+TEST(Runtime, AFirstSpawnThatFailsAtAnyStepLeavesTheNextOneToRunItsTask) {
+  thread_starts = 0;
+  failing_start = -1;
+  testing::count_allocations();
+  {
+    Runtime runtime(3, start_or_fail);
+    runtime.spawn([] {});
+  }
+  const long allocations = testing::allocations_made();
+  const long starts = thread_starts;
+  ASSERT_EQ(starts, 3);
+  for (long n = 0; n < allocations; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of the first spawn fails");
+    second_spawn_runs_after([n] { testing::fail_allocation(n); });
+  }
+  for (long n = 0; n < starts; ++n) {
+    SCOPED_TRACE("thread start " + std::to_string(n) + " of the first spawn fails");
+    second_spawn_runs_after([n] {
+      thread_starts = 0;
+      failing_start = n;
+    });
+  }
 }
 
 TEST(Runtime, CountsLogicalProcessors) { EXPECT_GE(logical_processors(), 1U); }

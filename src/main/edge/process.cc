@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <new>
-#include <optional>
 #include <string>
 
 #include "app/app.h"
@@ -43,32 +42,25 @@ void report_fatal(const ProcessServices& services, std::string_view program, std
 int run(int argc, char** argv, const ProcessServices& services, std::string& program) {
   const std::vector<std::string_view> args = services.command_line(argc, argv);
   program = cli::display_program_name(args.empty() ? std::string_view{} : args[0]);
-
-  // The runtime starts its workers when first handed work; a failure to
-  // start one is the same fatal stop as a failure to build it.
-  std::optional<Runtime> runtime;
+  // The runtime starts its workers when first handed work, so a worker that
+  // cannot be started is the same stop as a runtime that cannot be built.
   try {
-    runtime.emplace(services.workers());
-  } catch (const std::exception& error) {
+    Runtime runtime = services.build_runtime();
+    return runtime.block_on([&] { return write_run_output(services, run_main(args, services.read_settings())); });
+  } catch (const RuntimeError& error) {
     report_fatal(services, program, std::string("Failed building the Runtime: ") + error.what());
     return EXIT_STATUS_FATAL;
   }
-  return runtime->block_on([&] {
-    try {
-      return write_run_output(services, run_main(args, services.read_settings()));
-    } catch (const RuntimeError& error) {
-      report_fatal(services, program, std::string("Failed building the Runtime: ") + error.what());
-      return EXIT_STATUS_FATAL;
-    }
-  });
 }
 
 }  // namespace
 
+Runtime build_runtime() { return Runtime(logical_processors()); }
+
 Settings read_settings() { return Settings{read_setting(IP_PEPPER_SETTING)}; }
 
 ProcessServices system_services() {
-  return ProcessServices{command_line_arguments, logical_processors, read_settings, print, print_error};
+  return ProcessServices{command_line_arguments, build_runtime, read_settings, print, print_error};
 }
 
 int run_process(int argc, char** argv, const ProcessServices& services) {

@@ -18,7 +18,10 @@ struct Runtime::Pool {
   std::vector<std::thread> workers;
 };
 
-Runtime::Runtime(unsigned workers) : worker_count_(workers > 0 ? workers : 1) {}
+std::thread start_system_thread(std::function<void()> serve) { return std::thread(std::move(serve)); }
+
+Runtime::Runtime(unsigned workers, ThreadStart start_thread)
+    : worker_count_(workers > 0 ? workers : 1), start_thread_(start_thread) {}
 
 Runtime::~Runtime() { shut_down(); }
 
@@ -38,7 +41,9 @@ std::unique_ptr<Runtime::Pool> Runtime::make_pool(unsigned workers) {
 
 // Makes the pool if it is not yet made, then starts the workers not yet
 // running, each serving the io_context until the runtime stops. After a
-// failure the next call tries again, from what is missing.
+// failure the next call tries again, from what is missing: a pool with a
+// started worker is never replaced, since destroying a joinable thread ends
+// the process.
 void Runtime::start_workers() {
   const std::lock_guard<std::mutex> hold(start_lock_);
   if (started_.load(std::memory_order_relaxed)) return;
@@ -47,7 +52,8 @@ void Runtime::start_workers() {
   pool.workers.reserve(worker_count_);
   while (pool.workers.size() < worker_count_) {
     try {
-      pool.workers.emplace_back([&pool] { pool.context.run(); });
+      // Reserved above, so adding the started thread cannot throw.
+      pool.workers.push_back(start_thread_([&pool] { pool.context.run(); }));
     } catch (const std::system_error& error) {
       throw RuntimeError(error.code(), "cannot start a worker thread");
     }

@@ -10,6 +10,7 @@
 
 #include "app/settings.h"
 #include "app/text_pieces.h"
+#include "edge/runtime.h"
 
 namespace talmaris {
 
@@ -17,8 +18,9 @@ namespace talmaris {
 struct ProcessServices {
   // Returns the command line's words, the program's name first.
   std::vector<std::string_view> (*command_line)(int argc, char** argv);
-  // Returns how many workers the runtime gets.
-  unsigned (*workers)();
+  // Builds the runtime the main routine runs on; throws RuntimeError when it
+  // cannot.
+  Runtime (*build_runtime)();
   // Reads the program's settings.
   Settings (*read_settings)();
   // Writes the run's standard output; throws OutputError when it cannot.
@@ -30,14 +32,19 @@ struct ProcessServices {
 // Reads every setting of the program from the platform.
 Settings read_settings();
 
+// Returns the runtime of the system: a worker per logical processor, started
+// when first handed work.
+Runtime build_runtime();
+
 // Returns the services of the system the program runs on.
 ProcessServices system_services();
 
 // Runs the program on main's `argc` and `argv` with `services` and returns
 // its exit status: the main routine's, or EXIT_STATUS_FATAL after a fatal
-// stop, whose message ("program: what") goes to standard error. Never
-// throws: a failure anywhere in the run, exhausted memory included, is such a
-// stop.
+// stop, whose message ("program: what") goes to standard error; a runtime
+// that cannot be built or started stops it with "Failed building the
+// Runtime: " and the reason, before anything else runs. Never throws: a
+// failure anywhere in the run, exhausted memory included, is such a stop.
 int run_process(int argc, char** argv, const ProcessServices& services);
 
 }  // namespace talmaris

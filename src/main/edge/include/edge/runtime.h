@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace talmaris {
@@ -16,6 +17,13 @@ class RuntimeError : public std::system_error {
  public:
   using std::system_error::system_error;
 };
+
+// Starts a thread that runs `serve`; throws std::system_error when the system
+// cannot start one.
+using ThreadStart = std::thread (*)(std::function<void()> serve);
+
+// Starts a thread of the system's.
+std::thread start_system_thread(std::function<void()> serve);
 
 // An io_context, with its I/O and timer facilities, served by a fixed number
 // of worker threads. The main routine runs on the thread that calls block_on.
@@ -30,8 +38,9 @@ class RuntimeError : public std::system_error {
 // yet begun are dropped) and waits for them to end.
 class Runtime {
  public:
-  // Readies a runtime of `workers` threads (at least 1); starts none.
-  explicit Runtime(unsigned workers);
+  // Readies a runtime of `workers` threads (at least 1), each to be started
+  // with `start_thread`; starts none.
+  explicit Runtime(unsigned workers, ThreadStart start_thread = start_system_thread);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -45,7 +54,9 @@ class Runtime {
   // Hands `task` to the workers, making the io_context and starting them
   // first when none runs yet. Safe to call from any thread, a worker's
   // included. Throws RuntimeError when the io_context cannot be made or a
-  // worker cannot be started; the workers already started keep serving.
+  // worker cannot be started, and std::bad_alloc when memory runs out; the
+  // workers already started keep serving the same io_context, and the next
+  // call starts the rest.
   void spawn(std::function<void()> task);
 
  private:
@@ -56,6 +67,7 @@ class Runtime {
   void shut_down();
 
   unsigned worker_count_;
+  ThreadStart start_thread_;
   std::mutex start_lock_;
   // Made by the first start_workers, under start_lock_, before started_ is set.
   std::unique_ptr<Pool> pool_;
