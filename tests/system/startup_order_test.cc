@@ -1,38 +1,41 @@
 // The committed start-up order (src/main/startup-order.ld, written by
-// scripts/startup-order) still fits the program: every entry of it that names
-// the program's own code, an object CMake compiled from one of our sources
-// (<source>.cc.o, in libtalmaris_*.a or the program itself), placed at least
-// one input section in the release link, whose link map lists under each
-// statement of the list the sections it placed. A stale entry breaks nothing,
-// since the linker skips a pattern that matches no section, but gathers
-// nothing either, and the runs fault in more of the program; nothing else
-// would say so. Skipped where the build links without the list.
+// scripts/startup-order) still fits the release link: every entry of it
+// placed at least one input section, as the link map shows under each
+// statement of the list. Our own code is gathered by one pattern over the
+// objects CMake compiles (<source>.cc.o), which no change of ours can make
+// stale; the libraries' entries name their objects and functions, which
+// change only with the toolchain, so a stale one is named with the Debian
+// package that holds its file. A stale entry breaks nothing, since the linker
+// skips a pattern that matches no section, but gathers nothing either, and
+// the runs fault in more of the program; nothing else would say so. Skipped
+// where the build links without the list.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "child_process.h"
 #include "temp_dir.h"
 
 namespace talmaris::testing {
 namespace {
 
-// Returns the entries of a start-up order that name our own objects: CMake
-// names each <source>.cc.o, where the toolchain's and the libraries' are *.o.
-std::vector<std::string> own_entries(const std::string& order) {
+// Returns the entries of a start-up order: its lines that start with a
+// pattern.
+std::vector<std::string> entries_of(const std::string& order) {
   std::vector<std::string> entries;
   for (const std::string& line : lines_of(order)) {
     const std::size_t start = line.find_first_not_of(' ');
-    if (start == std::string::npos || line[start] != '*') continue;
-    const std::string entry = line.substr(start);
-    if (entry.find(".cc.o(") != std::string::npos) entries.push_back(entry);
+    if (start != std::string::npos && line[start] == '*') entries.push_back(line.substr(start));
   }
   return entries;
 }
+
+// Returns whether `entry` selects sections of our own objects.
+bool names_our_code(std::string_view entry) { return entry.starts_with("*.cc.o("); }
 
 // Returns whether each statement of a GNU ld link map placed an input
 // section. The map prints a statement as " *PATTERN(SECTIONS)", then each
@@ -54,6 +57,23 @@ std::map<std::string, bool> statements_placing(const std::string& link_map) {
   return placed;
 }
 
+// Returns the Debian package that holds the file a library entry names
+// ("*libc.a:memcpy.o(.text)" names libc.a), found among the files the link
+// map says the link loaded; or why it cannot tell.
+std::string package_of(const std::string& entry, const std::string& link_map) {
+  const std::string file = entry.substr(1, entry.find_first_of(":(") - 1);
+  for (const std::string& line : lines_of(link_map)) {
+    if (!line.starts_with("LOAD ") || !line.ends_with("/" + file)) continue;
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::canonical(line.substr(5), error);
+    if (error) return "no such file: " + line.substr(5);
+    const RunResult owner = run_program(TALMARIS_DPKG, {"-S", path.string()});
+    if (owner.status != 0) return "no package holds " + path.string();
+    return owner.out.substr(0, owner.out.find(':'));
+  }
+  return "not loaded by the link";
+}
+
 // The build tree as the regeneration command names it: relative to the
 // source tree when inside it (build/release for the release preset).
 std::string build_dir_argument() {
@@ -62,33 +82,34 @@ std::string build_dir_argument() {
   return build.starts_with(source) ? build.substr(source.size()) : build;
 }
 
-TEST(StartupOrder, EveryEntryNamingOurCodePlacesASectionInTheReleaseLink) {
+TEST(StartupOrder, EveryEntryPlacesASectionInTheReleaseLink) {
   if (std::string_view(TALMARIS_STARTUP_ORDER).empty()) GTEST_SKIP() << TALMARIS_STARTUP_ORDER_SKIPPED;
-  const std::vector<std::string> entries = own_entries(read_file(TALMARIS_STARTUP_ORDER));
-  ASSERT_FALSE(entries.empty()) << "no entry of " << TALMARIS_STARTUP_ORDER << " names our code";
+  const std::vector<std::string> entries = entries_of(read_file(TALMARIS_STARTUP_ORDER));
+  ASSERT_FALSE(entries.empty()) << "no entry in " << TALMARIS_STARTUP_ORDER;
   const std::string link_map = read_file(TALMARIS_LINK_MAP);
   ASSERT_FALSE(link_map.empty()) << "no link map at " << TALMARIS_LINK_MAP << ": build the program";
 
   const std::map<std::string, bool> placed = statements_placing(link_map);
-  std::vector<std::string> stale;
+  std::string ours;
+  std::string libraries;
   for (const std::string& entry : entries) {
     const auto statement = placed.find(entry);
-    if (statement == placed.end()) {
-      stale.push_back(entry + "   (not in the link map)");
-    } else if (!statement->second) {
-      stale.push_back(entry);
+    if (statement != placed.end() && statement->second) continue;
+    const std::string where = statement == placed.end() ? ", not in the link map" : "";
+    if (names_our_code(entry)) {
+      ours += "  " + entry + where + "\n";
+    } else {
+      libraries += "  " + entry + "   (" + package_of(entry, link_map) + where + ")\n";
     }
   }
-  std::string report;
-  for (const std::string& entry : stale) report += "  " + entry + "\n";
-  EXPECT_TRUE(stale.empty()) << stale.size() << " of the " << entries.size()
-                             << " entries of src/main/startup-order.ld that name our code match no input section "
-                                "of the release link (renamed, moved or removed since the list was made):\n"
-                             << report
-                             << "The list is stale. Regenerate it (valgrind and perf, a few minutes), from the "
-                                "source tree:\n"
-                             << "  scripts/startup-order " << build_dir_argument() << "\n"
-                             << "then commit src/main/startup-order.ld.";
+  EXPECT_EQ(ours, "") << "the entries that gather the program's own objects placed nothing: the build no "
+                         "longer names its objects <source>.cc.o, and src/main/startup-order.ld (with "
+                         "OWN_OBJECTS in scripts/startup-order) must follow it";
+  EXPECT_EQ(libraries, "") << "entries of src/main/startup-order.ld match no input section of the release "
+                              "link: the libraries in the packages named changed since the list was made. "
+                              "Regenerate it (valgrind and perf, a few minutes), from the source tree:\n"
+                           << "  scripts/startup-order " << build_dir_argument() << "\n"
+                           << "then commit src/main/startup-order.ld.";
 }
 
 }  // namespace
