@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -413,6 +414,49 @@ TEST(Readme, ShowsTheInstalledExampleProject) {
 }
 
 TEST(ManPage, ExamplesAreWhatTheProgramPrints) { expect_true_examples(man_examples(read_file(MAN_PAGE))); }
+
+// Returns, by subcommand, the labels its entry explains under "The report's lines:", as they print.
+std::map<std::string, std::vector<std::string>> explained_labels(const std::string& roff) {
+  std::map<std::string, std::vector<std::string>> labels;
+  std::string subcommand;
+  bool inside = false;
+  bool tag = false;
+  for (const std::string& line : lines_of(roff)) {
+    if (line.starts_with(".SS \"")) {
+      subcommand = line.substr(5, line.find_first_of(" \"", 5) - 5);
+    } else if (line == "The report's lines:") {
+      inside = true;
+    } else if (inside && line == ".RE") {
+      inside = false;
+    } else if (inside && line == ".TP") {
+      tag = true;
+    } else if (tag) {
+      tag = false;
+      const bool bold = line.starts_with("\\fB") && line.ends_with("\\fR");
+      labels[subcommand].push_back(unescape_roff(bold ? line.substr(3, line.size() - 6) : line));
+    }
+  }
+  return labels;
+}
+
+// Holds each report line the page explains to its command's report, so that a renamed label fails here.
+TEST(ManPage, ExplainsLinesOfTheReportsThemselves) {
+  const std::string roff = read_file(MAN_PAGE);
+  std::map<std::string, std::string> outputs;
+  for (const Example& example : man_examples(roff)) {
+    std::istringstream words(example.command);
+    std::string program, subcommand;
+    words >> program >> subcommand;
+    outputs[subcommand] = example.output;
+  }
+  const std::map<std::string, std::vector<std::string>> labels = explained_labels(roff);
+  EXPECT_TRUE(labels.contains("waf")) << "no report lines explained under waf";
+  for (const auto& [subcommand, explained] : labels) {
+    for (const std::string& label : explained) {
+      EXPECT_NE(outputs[subcommand].find(label), std::string::npos) << label << " is no line of " << subcommand;
+    }
+  }
+}
 
 TEST(Readme, ExamplesAreWhatTheProgramPrints) {
   expect_true_examples(readme_examples(read_file(TALMARIS_SOURCE_DIR "/README.md")));
