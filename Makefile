@@ -15,8 +15,12 @@ INSTALL_PREFIX = $(patsubst ~/%,$(HOME)/%,$(patsubst ~,$(HOME),$(PREFIX)))
 # in the same build tree, so nothing is compiled twice.
 RELEASE = build/release
 PROGRAM = $(RELEASE)/src/main/talmaris-vexholt
-PROGRAM_ONLY = -DTALMARIS_BUILD_TESTS=OFF
-WITH_TESTS = -DTALMARIS_BUILD_TESTS=ON
+# Warnings are errors only where WERROR=ON says so (CI does); a user's build
+# warns and goes on. Every target passes the same value, so that alternating
+# `make demo` and `make test` rebuilds nothing.
+WERROR ?= OFF
+PROGRAM_ONLY = -DTALMARIS_BUILD_TESTS=OFF -DTALMARIS_WERROR=$(WERROR)
+WITH_TESTS = -DTALMARIS_BUILD_TESTS=ON -DTALMARIS_WERROR=$(WERROR)
 
 # Configures, builds and tests one preset: $(1) the preset, $(2) extra cache
 # settings. Another platform's tests join `make test` as one more call.
@@ -108,7 +112,7 @@ SOURCES = find src tests $(wildcard bench fuzz tools examples) -name '*.cc' -o -
 # A configuration for the analysers only: clang 14's view of every source,
 # benchmarks and fuzz targets included when present. Nothing is built.
 LINT_DIR = build/lint
-LINT_OPTIONS = -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
+LINT_OPTIONS = -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug -DTALMARIS_WERROR=ON \
 	$(if $(wildcard bench/CMakeLists.txt),-DTALMARIS_BUILD_BENCH=ON) \
 	$(if $(wildcard fuzz/CMakeLists.txt),-DTALMARIS_BUILD_FUZZ=ON)
 
@@ -116,7 +120,8 @@ LINT_OPTIONS = -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
 # its tests, the corpus replay): a cross configuration, equally unbuilt, that
 # scripts/lint-windows analyses for the MinGW-w64 target.
 LINT_WINDOWS_DIR = build/lint-windows
-LINT_WINDOWS_OPTIONS = --toolchain $(CURDIR)/cmake/toolchains/x86_64-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Debug
+LINT_WINDOWS_OPTIONS = --toolchain $(CURDIR)/cmake/toolchains/x86_64-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Debug \
+	-DTALMARIS_WERROR=ON
 CPPCHECK = cppcheck --std=c++20 --enable=warning,performance,portability --inline-suppr \
 	--suppress=missingIncludeSystem --error-exitcode=1 --quiet -j 2
 
