@@ -1,6 +1,8 @@
-# Thin wrappers over the CMake presets; each target installs the Debian
-# packages it needs first (scripts/install-deps). `make help` lists them.
-.PHONY: all build demo install test windows windows-package arm64 arm64-package asan clang fuzz bench package lint format clean help deps-program deps-test
+# Thin wrappers over the CMake presets. `make help` lists them. No target
+# installs anything: only scripts/install-deps changes the machine, and a
+# target whose tools are missing stops, naming them and the install-deps line
+# that brings them.
+.PHONY: all build demo install test windows windows-package arm64 arm64-package asan clang fuzz bench package lint format clean help
 
 # Where `make install` puts the program, its manual page, completions and the
 # engine library; DESTDIR, when given, is prepended to every path (staging).
@@ -30,15 +32,43 @@ define build_and_test
 	ctest --preset $(1)
 endef
 
+# Stops, naming each missing tool of $(1) and `scripts/install-deps $(2)`,
+# which installs it.
+define need
+	@missing=""; for tool in $(1); do command -v $$tool > /dev/null || missing="$$missing $$tool"; done; \
+	[ -z "$$missing" ] || { echo "make: missing:$$missing; install with: ./scripts/install-deps $(2)" >&2; exit 1; }
+endef
+PROGRAM_TOOLS = cmake ninja g++ pkg-config gzip
+TEST_TOOLS = $(PROGRAM_TOOLS) dpkg-deb lintian man file valgrind strace zsh fish
+CLANG_TOOLS = $(PROGRAM_TOOLS) clang++-14
+# The other platforms' cross compilers and emulators, where `make test` builds them.
+WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix wine
+ARM64_TOOLS = aarch64-linux-gnu-g++ qemu-aarch64-static
+
+# Stops, naming each missing tool of $(1) and `scripts/install-deps $(2)`,
+# which installs it.
+define need
+	@missing=""; for tool in $(1); do command -v $$tool > /dev/null || missing="$$missing $$tool"; done; \
+	[ -z "$$missing" ] || { echo "make: missing:$$missing; install with: ./scripts/install-deps $(2)" >&2; exit 1; }
+endef
+PROGRAM_TOOLS = cmake ninja g++ pkg-config gzip
+TEST_TOOLS = $(PROGRAM_TOOLS) dpkg-deb lintian man file valgrind strace zsh fish
+CLANG_TOOLS = $(PROGRAM_TOOLS) clang++-14
+# The other platforms' cross compilers and emulators, where `make test` builds them.
+WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix wine
+ARM64_TOOLS = aarch64-linux-gnu-g++ qemu-aarch64-static
+
 all: build
 
 ## build     the program, its manual page and completions (the default)
-build: deps-program
+build:
+	$(call need,$(PROGRAM_TOOLS),program)
 	cmake --preset release $(PROGRAM_ONLY)
 	cmake --build --preset release
 
 ## demo      build the program alone and run its demonstration
-demo: deps-program
+demo:
+	$(call need,$(PROGRAM_TOOLS),program)
 	cmake --preset release $(PROGRAM_ONLY)
 	cmake --build --preset release --target talmaris-vexholt
 	$(PROGRAM) demo
@@ -54,7 +84,12 @@ HOST_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
 
 ## test      build everything and run every test, in parallel (ctest -L LABEL for one label),
 ##           then, on amd64, the Windows build's tests under wine and the arm64 build's under qemu
-test: deps-test
+test:
+ifeq ($(HOST_ARCH),amd64)
+	$(call need,$(TEST_TOOLS) $(WINDOWS_TOOLS) $(ARM64_TOOLS),test)
+else
+	$(call need,$(TEST_TOOLS),test)
+endif
 	$(call build_and_test,release,$(WITH_TESTS))
 ifeq ($(HOST_ARCH),amd64)
 	$(call build_and_test,windows,$(WITH_TESTS))
@@ -65,29 +100,35 @@ else
 endif
 
 ## windows   the Windows build, cross-compiled with MinGW-w64, and its tests under wine
-windows: deps-test
+windows:
+	$(call need,$(TEST_TOOLS) $(WINDOWS_TOOLS),test)
 	$(call build_and_test,windows,$(WITH_TESTS))
 
 ## arm64     the Linux arm64 build, cross-compiled with aarch64 g++, and its tests under qemu
-arm64: deps-test
+arm64:
+	$(call need,$(TEST_TOOLS) $(ARM64_TOOLS),test)
 	$(call build_and_test,arm64,$(WITH_TESTS))
 
 ## arm64-package  the arm64 Debian packages, in build/arm64/, without building the tests
-arm64-package: deps-test
+arm64-package:
+	$(call need,$(PROGRAM_TOOLS) dpkg-deb $(ARM64_TOOLS),test)
 	cmake --preset arm64 $(PROGRAM_ONLY)
 	cmake --build --preset arm64 --target package
 
 ## windows-package  the .zip for Windows users, in build/windows/, without building the tests
-windows-package: deps-test
+windows-package:
+	$(call need,$(PROGRAM_TOOLS) $(WINDOWS_TOOLS),test)
 	cmake --preset windows $(PROGRAM_ONLY)
 	cmake --build --preset windows --target package
 
 ## asan      the tests under AddressSanitizer and UndefinedBehaviorSanitizer
-asan: deps-test
+asan:
+	$(call need,$(TEST_TOOLS),test)
 	$(call build_and_test,asan)
 
 ## clang     the build and tests with clang 14
-clang: deps-test
+clang:
+	$(call need,$(TEST_TOOLS) clang++-14,test)
 	$(call build_and_test,clang)
 
 ## package   the Debian packages talmaris-vexholt and libtalmaris-dev, in build/release/
@@ -101,7 +142,8 @@ WHOLE_RUN_SETTINGS = $(if $(QUICK),RUNS=40 ROUNDS=2 WARMUP=1 FAULT_RUNS=1)
 
 ## bench     engine throughput, then whole runs against a process's floor (idle machine only);
 ##           QUICK=1 runs each briefly, to show it still runs
-bench: build deps-test
+bench: build
+	$(call need,hyperfine python3 cc,test)
 	cmake --preset bench
 	cmake --build --preset bench
 	./build/bench/bench/engines_bench $(ENGINES_BENCH_OPTIONS)
@@ -127,7 +169,8 @@ CPPCHECK = cppcheck --std=c++20 --enable=warning,performance,portability --inlin
 
 ## lint      check formatting (never rewrites), then clang-tidy and cppcheck, for Linux
 ##           and for the Windows-only files; CI runs it
-lint: deps-test
+lint:
+	$(call need,$(CLANG_TOOLS) clang-format-14 run-clang-tidy-14 cppcheck $(WINDOWS_TOOLS),test)
 	$(SOURCES) | xargs clang-format-14 --dry-run --Werror
 	cmake -S . -B $(LINT_DIR) -G Ninja $(LINT_OPTIONS) > /dev/null
 	run-clang-tidy-14 -quiet -p $(LINT_DIR) '$(CURDIR)/(src|tests|bench|fuzz|tools)/'
@@ -136,7 +179,8 @@ lint: deps-test
 	./scripts/lint-windows $(LINT_WINDOWS_DIR) $(LINT_DIR) $(CPPCHECK) --library=googletest,windows --platform=win64
 
 ## format    rewrite the sources in place with clang-format
-format: deps-test
+format:
+	$(call need,clang-format-14,test)
 	$(SOURCES) | xargs clang-format-14 -i
 
 # Each fuzz target for FUZZ_SECONDS, FUZZ_JOBS of them at a time (one core
@@ -166,18 +210,13 @@ FUZZ_ONE = dict=fuzz/dict/TARGET.dict; log=build/fuzz/TARGET.log; mkdir -p build
   fi
 
 ## fuzz      replay the fuzz corpus, then fuzz each target for FUZZ_SECONDS (60), FUZZ_JOBS at a time
-fuzz: deps-test
+fuzz:
+	$(call need,$(CLANG_TOOLS),test)
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	ctest --preset fuzz
 	mkdir -p build/fuzz/findings
 	xargs -P $(FUZZ_JOBS) -I TARGET sh -c '$(FUZZ_ONE)' < $(FUZZ_LIST)
-
-deps-program:
-	./scripts/install-deps program
-
-deps-test:
-	./scripts/install-deps test
 
 ## clean     remove every build tree
 clean:
