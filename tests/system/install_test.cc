@@ -50,10 +50,13 @@ RunResult configure_consumer(const TempDir& prefix, const std::string& build_dir
 // Where the -dev package's example project is installed, under a prefix.
 const std::string EXAMPLE_DIR = "share/doc/libtalmaris-dev/examples";
 
-// Checks that the example program built at `program` prints what it should.
+// Checks that the example program built at `program` prints what it should:
+// among its lines a certificate id, which links nettle's SHA-256, so that a
+// link line without nettle fails here.
 void expect_example_runs(const std::string& program) {
   const RunResult ran = run_built(program, {});
-  EXPECT_EQ(ran.out, "talmaris " TALMARIS_VERSION "\nPath Traversal Attack, blocked\n<p> Hello </p>\n");
+  EXPECT_EQ(ran.out, "talmaris " TALMARIS_VERSION
+                     "\nPath Traversal Attack, blocked\n<p> Hello </p>\nTLS-ECC-P256-001a5fcbf49cac936715\n");
   EXPECT_EQ(ran.err, "");
   EXPECT_EQ(ran.status, 0);
 }

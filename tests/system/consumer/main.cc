@@ -1,8 +1,10 @@
-// Calls two engines through the installed headers and library; prints "ok"
-// and exits 0 when both give the expected results.
+// Calls three engines through the installed headers and library, one of them
+// hashing with nettle, so that the link needs every library the package
+// names; prints "ok" and exits 0 when all give the expected results.
 #include <cstdio>
 #include <string_view>
 
+#include "talmaris/certificate_vault.h"
 #include "talmaris/html_minifier.h"
 #include "talmaris/neural_waf.h"
 
@@ -29,6 +31,8 @@ int main() {
   const talmaris::MinifyResult minified = talmaris::minify_html("<ul>\n  <li>a</li>\n\n  <li>b</li>\n</ul>\n");
   expect(minified.minified == "<ul> <li>a</li> <li>b</li> </ul>", "minified text");
   expect(minified.input_size == 38 && minified.minified_size == 32, "minified sizes");
+
+  expect(talmaris::provision_certificate("edge.example.com") == "TLS-ECC-P256-001a5fcbf49cac936715", "certificate id");
 
   if (failures != 0) return 1;
   std::puts("ok");
