@@ -42,20 +42,7 @@ PROGRAM_TOOLS = cmake ninja g++ pkg-config gzip
 TEST_TOOLS = $(PROGRAM_TOOLS) dpkg-deb lintian man file valgrind strace zsh fish
 CLANG_TOOLS = $(PROGRAM_TOOLS) clang++-14
 # The other platforms' cross compilers and emulators, where `make test` builds them.
-WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix wine
-ARM64_TOOLS = aarch64-linux-gnu-g++ qemu-aarch64-static
-
-# Stops, naming each missing tool of $(1) and `scripts/install-deps $(2)`,
-# which installs it.
-define need
-	@missing=""; for tool in $(1); do command -v $$tool > /dev/null || missing="$$missing $$tool"; done; \
-	[ -z "$$missing" ] || { echo "make: missing:$$missing; install with: ./scripts/install-deps $(2)" >&2; exit 1; }
-endef
-PROGRAM_TOOLS = cmake ninja g++ pkg-config gzip
-TEST_TOOLS = $(PROGRAM_TOOLS) dpkg-deb lintian man file valgrind strace zsh fish
-CLANG_TOOLS = $(PROGRAM_TOOLS) clang++-14
-# The other platforms' cross compilers and emulators, where `make test` builds them.
-WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix wine
+WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix /usr/lib/wine/wine64
 ARM64_TOOLS = aarch64-linux-gnu-g++ qemu-aarch64-static
 
 all: build

@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "icu_lower_case.h"
@@ -60,11 +61,28 @@ using testing::utf8;
 // is one marker, the fold and the full mapping are the same text, for every
 // character alone, between ASCII letters, and beside capital sigma (whose
 // form depends on its neighbours).
+//
+// Natively every scalar value is tried. Under an emulator, which runs this a
+// hundred times slower, the code is the same and only the processor differs,
+// so the values are those whose bytes a processor could treat differently:
+// every value of one and two bytes (the ASCII letters, and every byte above
+// 0x7f that leads or continues such a value, where a plain char is signed on
+// one processor and unsigned on another), the Kelvin sign, and every 257th
+// value above them, which takes every lead byte of three and four.
+std::vector<char32_t> scalar_values_to_try() {
+  const bool emulated = !std::string_view(TALMARIS_EMULATOR).empty();
+  std::vector<char32_t> values;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    if (!emulated || c < 0x800 || c == 0x212A || c % 257 == 0) values.push_back(c);
+  }
+  return values;
+}
+
 TEST(FoldForAsciiSearch, AgreesWithFullLowerCasingOnEveryScalarValue) {
   const std::string sigma = "\xCE\xA3";
   std::vector<std::string> disagreements;
-  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;
+  for (const char32_t c : scalar_values_to_try()) {
     const std::string character = utf8(c);
     for (const std::string& text : {character, "A" + character + "Z", "a" + character + "z", "A" + sigma + character,
                                     "A" + character + sigma, "A" + character + sigma + "B", sigma + character + "B"}) {
