@@ -5,7 +5,8 @@
 // thread or process, since the main routine is the runtime's only task. Each subcommand, the
 // greeting, help pages and a usage error are traced with TALMARIS_IP_PEPPER
 // unset and set. Skipped when strace is not installed, and in sanitizer
-// builds, whose runtime reads /proc files of its own.
+// builds, whose runtime reads /proc files of its own; not built where the
+// tests run under an emulator, whose own calls strace would trace.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -69,7 +70,6 @@ TEST_P(Trace, TouchesNothingButTheConsole) {
 #ifdef TALMARIS_SANITIZED
   GTEST_SKIP() << "the sanitizer runtime opens files of its own";
 #endif
-  if (runs_under_emulator()) GTEST_SKIP() << "strace would trace the emulator's own calls, not the program's";
   const std::optional<std::string> strace = find_on_path("strace");
   if (!strace) GTEST_SKIP() << "strace is not installed";
   const auto& [run, peppered] = GetParam();

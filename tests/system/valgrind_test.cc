@@ -1,7 +1,9 @@
 // Runs the program under valgrind's memcheck, once per subcommand and for the
 // greeting, help, a usage error and the fatal stops: no memory error, and
 // nothing definitely or indirectly lost. Skipped when valgrind is not
-// installed, and in sanitizer builds, which valgrind cannot run.
+// installed, and in sanitizer builds, which valgrind cannot run; not built
+// where the tests run under an emulator, since valgrind runs programs for
+// the processor it runs on only.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -30,7 +32,6 @@ TEST_P(Memcheck, NoErrorAndNothingLost) {
 #ifdef TALMARIS_SANITIZED
   GTEST_SKIP() << "valgrind cannot run a program built with AddressSanitizer";
 #endif
-  if (runs_under_emulator()) GTEST_SKIP() << "valgrind runs programs for the processor it runs on only";
   const std::optional<std::string> valgrind = find_on_path("valgrind");
   if (!valgrind) GTEST_SKIP() << "valgrind is not installed";
 
