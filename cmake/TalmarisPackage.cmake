@@ -1,75 +1,60 @@
-# Installs the project (TalmarisInstall.cmake) and describes the Debian
-# packages `cpack` (or the `package` target) builds from that install, one per
-# install component:
+# Installs the project (TalmarisInstall.cmake) and builds the Debian packages
+# with dpkg's own tools (the `package` target), one per install component:
 #   talmaris-vexholt  the program, its manual page and shell completions
 #   libtalmaris-dev   the engine library, its headers and find_package(talmaris)
+# Each is staged by `cmake --install` into debian/<package>/ and written as
+# <package>_<version>_<arch>.deb, both in the build tree (TalmarisDebianPackage.cmake).
 set(TALMARIS_PACKAGE_CONTACT "Talmaris maintainers <maintainers@users.noreply.c-seed-77490130.example>"
   CACHE STRING "Maintainer field of the Debian packages")
 include(${CMAKE_CURRENT_LIST_DIR}/TalmarisInstall.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/TalmarisDebianFiles.cmake)
 
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME ${TALMARIS_PROGRAM_PACKAGE})
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-# Each package's description below begins with its own summary line; an empty
-# common summary keeps CPack from putting one shared line above both.
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
-set(CPACK_PACKAGE_CONTACT ${TALMARIS_PACKAGE_CONTACT})
-set(CPACK_STRIP_FILES ON)
-set(CPACK_COMPONENTS_ALL program development)
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The Debian architecture of the build's target, which a cross build's is not
 # the build machine's: named by dpkg from the target's multiarch triplet.
+# Without it dpkg's tools take the build machine's.
+set(TALMARIS_DEBIAN_ARCHITECTURE "")
 find_program(TALMARIS_DPKG_ARCHITECTURE dpkg-architecture)
 if(TALMARIS_DPKG_ARCHITECTURE AND CMAKE_LIBRARY_ARCHITECTURE)
   execute_process(COMMAND ${TALMARIS_DPKG_ARCHITECTURE} --query DEB_HOST_ARCH --host-type ${CMAKE_LIBRARY_ARCHITECTURE}
-    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
+    OUTPUT_VARIABLE TALMARIS_DEBIAN_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
     COMMAND_ERROR_IS_FATAL ANY)
 endif()
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# Both packages are built from one source, the project, which their
-# changelog names.
-set(CPACK_DEBIAN_PACKAGE_SOURCE ${PROJECT_NAME})
-# The control files are rw-r--r-- whatever the umask (the data files and
-# directories: TalmarisReproducible.cmake).
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Computes the shared-library dependencies of a dynamically linked build; the
-# release binary is static and needs none.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME ${TALMARIS_PROGRAM_PACKAGE})
-# bash loads the completion through the bash-completion package; zsh and fish
-# need nothing more.
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS bash-completion)
-# The sources compiled into the static program (TalmarisDebianFiles.cmake).
-# CPack writes a fixed set of control fields, in order of their names: the
-# two it does not know follow the priority's value, each on a line of its
-# own, which is where a control file's next field begins.
-if(TALMARIS_BUILT_USING)
-  set(CPACK_DEBIAN_PROGRAM_PACKAGE_PRIORITY "optional
-Built-Using: ${TALMARIS_BUILT_USING}
-Static-Built-Using: ${TALMARIS_STATIC_BUILT_USING}")
+# The packages' control data as a Debian source package states it, which
+# dpkg-gencontrol reads: the fields of both packages, and the values this
+# configuration computes (the sources compiled into the static program,
+# TalmarisDebianFiles.cmake) as substitution variables.
+set(TALMARIS_DEBIAN_DIR ${PROJECT_BINARY_DIR}/debian)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/control.in ${TALMARIS_DEBIAN_DIR}/control @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/substvars.in ${TALMARIS_DEBIAN_DIR}/${TALMARIS_PROGRAM_PACKAGE}.substvars.in @ONLY)
+
+# What the packing reads besides those: the packages, their components, the
+# tools and the build's architecture and time.
+find_program(TALMARIS_DPKG_GENCONTROL dpkg-gencontrol)
+find_program(TALMARIS_DPKG_SHLIBDEPS dpkg-shlibdeps)
+find_program(TALMARIS_DPKG_DEB dpkg-deb)
+# A dynamically linked program depends on the libraries dpkg-shlibdeps finds
+# in it; the static one on none.
+set(talmaris_shlibdeps "")
+if(NOT TALMARIS_STATIC)
+  set(talmaris_shlibdeps ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:talmaris-vexholt>)
 endif()
-set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "one-shot console tool over deterministic edge-defense engines
-The program talmaris-vexholt answers one question per run with a
-fixed-format report: it judges a request payload, gates an AI crawler,
-segments a video stream into an HLS playlist, minifies HTML, prints telemetry
-figures, or runs every engine once in a verification transcript. With its
-manual page and bash, zsh and fish completions.")
-
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${TALMARIS_DEVELOPMENT_PACKAGE})
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "nettle-dev, pkg-config")
-# The library of each architecture installs side by side with the others
-# (a cross-building machine has amd64's and arm64's): its archive and
-# package files are in the architecture's own directory, and every other
-# file is the same for all. CPack writes no Multi-Arch field, so it follows
-# the priority's value, as the program's Built-Using fields do.
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_PRIORITY "optional
-Multi-Arch: same")
-set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "C++ library of the talmaris-vexholt edge-defense engines
-The static engine library for C++ projects, with its headers and a
-CMake package: find_package(talmaris) gives the target talmaris::engines.")
-
-include(CPack)
+file(GENERATE OUTPUT ${TALMARIS_DEBIAN_DIR}/packages.cmake CONTENT "\
+set(PACKAGES ${TALMARIS_PROGRAM_PACKAGE} ${TALMARIS_DEVELOPMENT_PACKAGE})
+set(${TALMARIS_PROGRAM_PACKAGE}_COMPONENT program)
+set(${TALMARIS_PROGRAM_PACKAGE}_SHLIBDEPS [[${talmaris_shlibdeps}]])
+set(${TALMARIS_DEVELOPMENT_PACKAGE}_COMPONENT development)
+set(ARCHITECTURE [[${TALMARIS_DEBIAN_ARCHITECTURE}]])
+set(SOURCE_DATE_EPOCH ${TALMARIS_SOURCE_DATE_EPOCH})
+set(CHANGELOG [[${TALMARIS_INSTALL_STAGE}/changelog]])
+set(DPKG_GENCONTROL [[${TALMARIS_DPKG_GENCONTROL}]])
+set(DPKG_SHLIBDEPS [[${TALMARIS_DPKG_SHLIBDEPS}]])
+set(DPKG_DEB [[${TALMARIS_DPKG_DEB}]])
+")
+add_custom_target(package
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DOUTPUT_DIR=${PROJECT_BINARY_DIR}
+    -P ${CMAKE_CURRENT_LIST_DIR}/TalmarisDebianPackage.cmake
+  COMMENT "Building the Debian packages ${TALMARIS_PROGRAM_PACKAGE} and ${TALMARIS_DEVELOPMENT_PACKAGE}"
+  VERBATIM)
+# Builds everything the two components install before they are staged.
+add_dependencies(package talmaris-vexholt talmaris_engines talmaris_docs talmaris_man_page_gz talmaris_changelog_gz)

@@ -68,15 +68,3 @@ function(talmaris_source_date out)
   list(JOIN day_year_time " " date)
   set(${out} "${weekday_name}, ${date} +0000" PARENT_SCOPE)
 endfunction()
-
-# Nothing in the packages follows the builder's umask: their directories are
-# rwxr-xr-x, and the members of a .deb rw-r--r--.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/TalmarisCPackPermissions.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/TalmarisCPackDebModes.cmake)
-
-# cpack runs as a process of its own, later: this script, read by cpack,
-# gives it the build's time (CPack stamps the packages' files with
-# SOURCE_DATE_EPOCH) and UTC as the time zone (a zip entry's time is a local
-# one, so that another time zone would change the archive).
-set(CPACK_TALMARIS_SOURCE_DATE_EPOCH ${TALMARIS_SOURCE_DATE_EPOCH})
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/TalmarisCPackEnvironment.cmake)

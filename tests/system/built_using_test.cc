@@ -61,10 +61,10 @@ std::string two_architecture_dpkg_query(const TempDir& dir, const std::string& f
 }
 
 // Configures the release program's build, static and without the tests, in
-// `build_dir`, with `dpkg_query`, and returns the value CPack is given for the
-// program's Priority field: the control file's Built-Using and
-// Static-Built-Using lines follow it there.
-std::string priority_field(const TempDir& scratch, const std::string& build_dir, const std::string& dpkg_query) {
+// `build_dir`, with `dpkg_query`, and returns the control file dpkg-gencontrol
+// writes for the program's package from that configuration, with its
+// Built-Using and Static-Built-Using fields.
+std::string program_control(const TempDir& scratch, const std::string& build_dir, const std::string& dpkg_query) {
   std::vector<std::string> arguments = configure_arguments(TALMARIS_SOURCE_DIR, build_dir);
   arguments.insert(arguments.end(), {"-DCMAKE_BUILD_TYPE=Release", "-DTALMARIS_STATIC=ON", "-DTALMARIS_BUILD_TESTS=OFF",
                                      "-DTALMARIS_DPKG_QUERY=" + dpkg_query});
@@ -73,25 +73,28 @@ std::string priority_field(const TempDir& scratch, const std::string& build_dir,
     ADD_FAILURE() << configured.out << configured.err;
     return "";
   }
-  // cpack reads its configuration as this script does, by including it.
-  const std::string script = scratch / "print-priority.cmake";
-  write_file(script, "include(\"" + build_dir +
-                         "/CPackConfig.cmake\")\nmessage(NOTICE \"${CPACK_DEBIAN_PROGRAM_PACKAGE_PRIORITY}\")\n");
-  const RunResult printed = run_program(TALMARIS_CMAKE, {"-P", script});
-  EXPECT_EQ(printed.status, 0) << printed.err;
-  return printed.err;
+  // An empty package tree, so that both configurations' Installed-Size agree.
+  const std::string tree = scratch / "empty-tree";
+  std::filesystem::create_directories(tree);
+  const RunResult written = run_program(
+      TALMARIS_DPKG_GENCONTROL,
+      {"-c" + build_dir + "/debian/control", "-l" + build_dir + "/install-stage/changelog",
+       "-T" + build_dir + "/debian/talmaris-vexholt.substvars.in", "-ptalmaris-vexholt", "-P" + tree, "-O"});
+  EXPECT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(written.err, "");
+  return written.out;
 }
 
 TEST(BuiltUsing, SameWhenDpkgHasASecondArchitecture) {
-  ASSERT_TRUE(found(TALMARIS_DPKG_QUERY) && found(TALMARIS_DPKG))
-      << "the lookup needs dpkg (scripts/install-deps test installs it)";
+  ASSERT_TRUE(found(TALMARIS_DPKG_QUERY) && found(TALMARIS_DPKG) && found(TALMARIS_DPKG_GENCONTROL))
+      << "the lookup needs dpkg and dpkg-dev (scripts/install-deps test installs them)";
   const std::string native = run_program(TALMARIS_DPKG, {"--print-architecture"}).out;
   const TempDir scratch;
   const std::string dpkg_query = two_architecture_dpkg_query(scratch, native == "arm64\n" ? "amd64" : "arm64");
-  const std::string one = priority_field(scratch, scratch / "one", TALMARIS_DPKG_QUERY);
+  const std::string one = program_control(scratch, scratch / "one", TALMARIS_DPKG_QUERY);
   ASSERT_NE(one.find("\nBuilt-Using: glibc (= "), std::string::npos) << one;
   ASSERT_NE(one.find("\nStatic-Built-Using: "), std::string::npos) << one;
-  EXPECT_EQ(priority_field(scratch, scratch / "two", dpkg_query), one);
+  EXPECT_EQ(program_control(scratch, scratch / "two", dpkg_query), one);
 }
 
 // Runs the configure step's owner lookup on `answer`, dpkg-query's answer

@@ -1,4 +1,4 @@
-// cpack builds the Debian packages from this build, laid out as Debian's
+// dpkg's tools build the Debian packages from this build, laid out as Debian's
 // own: each with its summary, changelog and copyright file, the manual page
 // compressed, the library in the multiarch directory. The program's package,
 // unpacked with dpkg -x, runs the demonstration and its manual page renders;
@@ -32,14 +32,13 @@ class Package : public ::testing::Test {
     }
     // Packed under a umask that would leave directories unreadable to others
     // if the packages took their permissions from it.
-    const std::string config = std::string(TALMARIS_BUILD_DIR) + "/CPackConfig.cmake";
+    // The `package` target's own packing, into a directory of this test's.
     const mode_t umask_before = ::umask(077);
-    const RunResult packed = run_program(TALMARIS_CPACK, {"-G", "DEB", "--config", config, "-B", out_.path().string()});
+    const RunResult packed =
+        run_program(TALMARIS_CMAKE, {"-DBUILD_DIR=" TALMARIS_BUILD_DIR, "-DOUTPUT_DIR=" + out_.path().string(), "-P",
+                                     TALMARIS_SOURCE_DIR "/cmake/TalmarisDebianPackage.cmake"});
     ::umask(umask_before);
     ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
-    // The static program rightly depends on nothing; cpack is not to say so
-    // as if it were a mistake.
-    EXPECT_EQ(packed.out.find("will have no dependencies"), std::string::npos) << packed.out;
   }
 
   // Returns the path of the one package whose file name begins with `name_`.
