@@ -100,7 +100,7 @@ arm64:
 arm64-package:
 	$(call need,$(PROGRAM_TOOLS) dpkg-deb dpkg-gencontrol $(ARM64_TOOLS),test)
 	cmake --preset arm64 $(PROGRAM_ONLY)
-	cmake --build --preset arm64 --target package
+	cmake --build --preset arm64 --target debian-packages
 
 ## windows-package  the .zip for Windows users, in build/windows/, without building the tests
 windows-package:
@@ -121,7 +121,7 @@ clang:
 ## package   the Debian packages talmaris-vexholt and libtalmaris-dev, in build/release/
 package: build
 	$(call need,dpkg-deb dpkg-gencontrol,test)
-	cmake --build --preset release --target package
+	cmake --build --preset release --target debian-packages
 
 # QUICK=1 runs each benchmark briefly, which shows that it still runs (CI);
 # its figures then mean nothing.

@@ -1,5 +1,5 @@
 # Installs the project (TalmarisInstall.cmake) and builds the Debian packages
-# with dpkg's own tools (the `package` target), one per install component:
+# with dpkg's own tools (the `debian-packages` target), one per install component:
 #   talmaris-vexholt  the program, its manual page and shell completions
 #   libtalmaris-dev   the engine library, its headers and find_package(talmaris)
 # Each is staged by `cmake --install` into debian/<package>/ and written as
@@ -51,10 +51,12 @@ set(DPKG_GENCONTROL [[${TALMARIS_DPKG_GENCONTROL}]])
 set(DPKG_SHLIBDEPS [[${TALMARIS_DPKG_SHLIBDEPS}]])
 set(DPKG_DEB [[${TALMARIS_DPKG_DEB}]])
 ")
-add_custom_target(package
+# Not named `package`: a tree configured when CPack made them keeps CPack's
+# configuration, which reserves that name and would stop the configuration.
+add_custom_target(debian-packages
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DOUTPUT_DIR=${PROJECT_BINARY_DIR}
     -P ${CMAKE_CURRENT_LIST_DIR}/TalmarisDebianPackage.cmake
   COMMENT "Building the Debian packages ${TALMARIS_PROGRAM_PACKAGE} and ${TALMARIS_DEVELOPMENT_PACKAGE}"
   VERBATIM)
 # Builds everything the two components install before they are staged.
-add_dependencies(package talmaris-vexholt talmaris_engines talmaris_docs talmaris_man_page_gz talmaris_changelog_gz)
+add_dependencies(debian-packages talmaris-vexholt talmaris_engines talmaris_docs talmaris_man_page_gz talmaris_changelog_gz)

@@ -32,7 +32,7 @@ class Package : public ::testing::Test {
     }
     // Packed under a umask that would leave directories unreadable to others
     // if the packages took their permissions from it.
-    // The `package` target's own packing, into a directory of this test's.
+    // The `debian-packages` target's own packing, into a directory of this test's.
     const mode_t umask_before = ::umask(077);
     const RunResult packed =
         run_program(TALMARIS_CMAKE, {"-DBUILD_DIR=" TALMARIS_BUILD_DIR, "-DOUTPUT_DIR=" + out_.path().string(), "-P",
