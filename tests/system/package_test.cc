@@ -5,8 +5,6 @@
 // the development package holds the library, its headers and the CMake
 // package. lintian finds no error or warning in either, and a strict umask
 // changes no permission in them.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,21 +28,14 @@ class Package : public ::testing::Test {
       ASSERT_TRUE(!tool.empty() && !tool.ends_with("-NOTFOUND"))
           << tool << ": the package tests need dpkg, man and lintian (scripts/install-deps test installs them)";
     }
-    // Packed under a umask that would leave directories unreadable to others
-    // if the packages took their permissions from it.
-    // The `debian-packages` target's own packing, into a directory of this test's.
-    const mode_t umask_before = ::umask(077);
-    const RunResult packed =
-        run_program(TALMARIS_CMAKE, {"-DBUILD_DIR=" TALMARIS_BUILD_DIR, "-DOUTPUT_DIR=" + out_.path().string(), "-P",
-                                     TALMARIS_SOURCE_DIR "/cmake/TalmarisDebianPackage.cmake"});
-    ::umask(umask_before);
-    ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
   }
 
-  // Returns the path of the one package whose file name begins with `name_`.
-  std::string deb(const std::string& name) const {
+  // Returns the path of the one package whose file name begins with `name_`,
+  // as the tests' shared packing wrote it (the Package.Pack fixture, under
+  // umask 077, into TALMARIS_PACKED_DIR).
+  static std::string deb(const std::string& name) {
     std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(out_.path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(TALMARIS_PACKED_DIR)) {
       const std::string file = entry.path().filename().string();
       if (file.starts_with(name + "_") && file.ends_with(".deb")) found.push_back(entry.path().string());
     }
@@ -61,8 +52,6 @@ class Package : public ::testing::Test {
     const std::string description = field(package, "Description");
     return description.substr(0, description.find('\n'));
   }
-
-  TempDir out_;
 };
 
 TEST_F(Package, UnpackedProgramRunsTheDemoAndItsManualPageRenders) {
