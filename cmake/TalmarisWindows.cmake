@@ -30,6 +30,10 @@ if(TALMARIS_BUILD_TESTS)
   add_subdirectory(${TALMARIS_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 endif()
 
+# The manual page as text, which the zip holds beside the program
+# (TalmarisWindowsPackage.cmake) and the help pages name.
+set(TALMARIS_WINDOWS_MANUAL MANUAL.txt)
+
 # The program's version resource and application manifest
 # (cmake/windows/talmaris-vexholt.rc.in), compiled by windres. Made from the
 # project's version alone, never from the date, so that the same sources give
