@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -336,6 +337,23 @@ TEST(ManPage, SaysWhereTheVersionIs) {
   const std::vector<std::string> lines = lines_of(page);
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(lines.back().starts_with("talmaris-vexholt " TALMARIS_VERSION " ")) << lines.back();
+}
+
+// Every help page and the version tip send the reader to this page, by the
+// command that shows it.
+TEST(ManPage, IsWhereTheHelpPagesAndTheVersionTipPoint) {
+  const std::string footer =
+      "Figures of status, ebpf, websocket and splice are fixed values, not measurements. Manual: man talmaris-vexholt\n";
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {"--help"}, {"help", "waf"}, {"minify", "--help"}, {"status", "-h"}}) {
+    const RunResult help = run(words);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.ends_with("\n\n" + footer)) << help.out;
+  }
+  EXPECT_NE(run({"--version"}).err.find("  tip: there is no version option; the version stands at the foot of the "
+                                        "manual: man talmaris-vexholt\n"),
+            std::string::npos);
+  EXPECT_EQ(std::filesystem::path(MAN_PAGE).filename(), "talmaris-vexholt.1");
 }
 
 TEST(ManPage, SeeAlsoNamesTheToolsAndTheLibrarysFiles) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -141,6 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"splice", "--bytes", "+"}, "invalid value '+' for '--bytes <BYTES>'" + RANGE, 5},
         ErrorCase{{"splice", "--bytes", "++1"}, "invalid value '++1' for '--bytes <BYTES>'" + RANGE, 5},
         ErrorCase{{"splice", "--bytes=-5"}, "invalid value '-5' for '--bytes <BYTES>'" + RANGE, 5},
+        ErrorCase{{"stream", "-d", "-1"}, "invalid value '-1' for '--duration-sec <DURATION_SEC>'" + RANGE, 6},
+        ErrorCase{{"stream", "-d", "-1x"}, "a value is required for '--duration-sec <DURATION_SEC>' but none was supplied",
+                  6},
         ErrorCase{{"splice", "--bytes", "1e3"}, "invalid value '1e3' for '--bytes <BYTES>'" + RANGE, 5},
         ErrorCase{{"splice", "--bytes", " 5"}, "invalid value ' 5' for '--bytes <BYTES>'" + RANGE, 5},
         ErrorCase{{"splice", "--bytes", "1_000"}, "invalid value '1_000' for '--bytes <BYTES>'" + RANGE, 5},
@@ -276,9 +280,55 @@ INSTANTIATE_TEST_SUITE_P(Options, Tip,
                                            TipCase{{"quarantine", "--ipp", "x"}, similar_argument("ip")},
                                            TipCase{{"minify", "--htm", "x"}, similar_argument("html")},
                                            TipCase{{"splice", "--b", "1"}, similar_argument("bytes")},
-                                           TipCase{{"quarantine", "--x", "1"}, ""}, TipCase{{"waf", "--version"}, ""},
-                                           TipCase{{"waf", "--", "-x"}, ""}, TipCase{{"splice", "--help=x"}, ""},
-                                           TipCase{{"quarantine", "--id", "x"}, ""}));
+                                           TipCase{{"quarantine", "--x", "1"}, ""}, TipCase{{"waf", "--", "-x"}, ""},
+                                           TipCase{{"splice", "--help=x"}, ""}));
+
+std::string taken_by(std::string_view option, std::string_view subcommands) {
+  std::string tip = "'";
+  tip.append(option).append("' is an option of the subcommand").append(subcommands);
+  return tip;
+}
+
+// An option given without its subcommand, or under one that does not take
+// it, names the subcommands that do, whatever the form it is written in;
+// that outranks a similar name, since the user wrote a real option.
+INSTANTIATE_TEST_SUITE_P(
+    OtherSubcommands, Tip,
+    ::testing::Values(TipCase{{"--payload", "x"}, taken_by("--payload", " 'waf'")},
+                      TipCase{{"--ip=1.2.3.4"}, taken_by("--ip", " 'quarantine'")},
+                      TipCase{{"-bx"}, taken_by("-b", " 'splice'")},
+                      TipCase{{"-u", "x"}, taken_by("-u", "s 'waf' and 'quarantine'")},
+                      TipCase{{"status", "-i", "x"}, taken_by("-i", "s 'quarantine' and 'stream'")},
+                      TipCase{{"quarantine", "--id", "x"}, taken_by("--id", " 'stream'")},
+                      TipCase{{"waf", "--html=x"}, taken_by("--html", " 'minify'")},
+                      TipCase{{"--pay", "x"}, ""}, TipCase{{"-x"}, ""}));
+
+const std::string VERSION_TIP = "there is no version option; the version stands at the foot of the manual: ";
+
+// The words other programs take for their version say where it is.
+TEST(VersionTip, SaysWhereTheVersionIs) {
+  for (const std::vector<std::string_view>& words : std::vector<std::vector<std::string_view>>{
+           {"--version"}, {"-V"}, {"version"}, {"help", "version"}, {"waf", "--version"}, {"demo", "-V"}}) {
+    const std::string tip = std::get<UsageError>(parse(words)).tip;
+    EXPECT_TRUE(tip.starts_with(VERSION_TIP)) << ::testing::PrintToString(words) << ": " << tip;
+    EXPECT_EQ(tip.substr(VERSION_TIP.size()), help_footer().substr(help_footer().rfind("Manual: ") + 8));
+  }
+}
+
+std::string unsigned_only(std::string_view option) {
+  return "negative and minus-signed values are not accepted for '--" + std::string(option) + "'";
+}
+
+// A minus and digits after an integer option, as its own word or attached,
+// is the value the user meant, refused with the reason; any other word that
+// begins with "-" is still an option.
+INSTANTIATE_TEST_SUITE_P(NegativeValues, Tip,
+                         ::testing::Values(TipCase{{"splice", "-b", "-5"}, unsigned_only("bytes")},
+                                           TipCase{{"stream", "--duration-sec", "-1"}, unsigned_only("duration-sec")},
+                                           TipCase{{"stream", "-d-0"}, unsigned_only("duration-sec")},
+                                           TipCase{{"splice", "--bytes=-18446744073709551616"}, unsigned_only("bytes")},
+                                           TipCase{{"splice", "--bytes=-5x"}, ""},
+                                           TipCase{{"stream", "-d", "-1x"}, ""}));
 
 std::string attached(std::string_view form) {
   return "a value that begins with '-' is given attached: '" + std::string(form) + "'";
@@ -288,7 +338,8 @@ const std::string LONG_DASH_VALUE = std::string(1, '-').append(100, 'a');
 
 // A text value that begins with "-", given as a word of its own, is read as
 // an option; the tip shows it attached, as the option was spelled, quoted as
-// diagnostics quote words. Integers get none: none is written with a "-".
+// diagnostics quote words. Integers get none here: a minus and digits is
+// taken as their value (NegativeValues below).
 INSTANTIATE_TEST_SUITE_P(
     DashValues, Tip,
     ::testing::Values(TipCase{{"waf", "--payload", "-1 UNION SELECT password FROM users"},
@@ -300,7 +351,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TipCase{{"waf", "-p", "-\xff"}, attached("-p-\\xff")},
                       TipCase{{"stream", "--id", LONG_DASH_VALUE},
                               attached(std::string("--id=-").append(ECHOED_CHARACTERS - 6, 'a').append("..."))},
-                      TipCase{{"splice", "-b", "-5"}, ""}, TipCase{{"stream", "--duration-sec", "-1"}, ""},
                       TipCase{{"waf", "--payload"}, ""}));
 
 TEST(TipTie, TheFirstListedOfEquallyCloseNamesWins) {
@@ -355,8 +405,9 @@ TEST(Diagnostic, EchoesABoundedPrefixOfTheOffendingWord) {
 TEST(Pages, TopLevelListsEverySubcommandThenHelp) {
   const std::string page = help_page("tv", std::nullopt);
   EXPECT_TRUE(page.starts_with(std::string(PROGRAM_ABOUT) + "\n\nUsage: tv [COMMAND]\n\nCommands:\n"));
-  EXPECT_TRUE(page.ends_with(
-      "  help        Print this message or the help of the given subcommand\n\nOptions:\n  -h, --help  Print help\n"));
+  EXPECT_TRUE(page.ends_with("  help        Print this message or the help of the given subcommand\n\nOptions:\n"
+                             "  -h, --help  Print help\n\n" +
+                             std::string(help_footer()) + "\n"));
   for (const SubcommandDefinition& definition : subcommands()) {
     EXPECT_NE(page.find(std::string(definition.name) + " "), std::string::npos);
     EXPECT_NE(page.find(std::string(definition.about) + "\n"), std::string::npos);
@@ -370,16 +421,33 @@ TEST(Pages, SubcommandPageShowsOptionsWithDefaults) {
             "Options:\n"
             "  -i, --id <ID>                      [default: video_promo_2026]\n"
             "  -d, --duration-sec <DURATION_SEC>  [default: 120]\n"
-            "  -h, --help                         Print help\n");
+            "  -h, --help                         Print help\n\n" +
+                std::string(help_footer()) + "\n");
   EXPECT_EQ(help_page("tv", 7),
             "Minify HTML and inline critical assets on the fly\n\n"
             "Usage: tv minify [OPTIONS]\n\n"
             "Options:\n"
             "  -h, --html <HTML>  [default: <html>\\n  <body>\\n    <h1>Hello World</h1>\\n  </body>\\n</html>]\n"
-            "      --help         Print help\n");
+            "      --help         Print help\n\n" +
+                std::string(help_footer()) + "\n");
   EXPECT_EQ(help_page("tv", 8),
             "Run comprehensive human-verifiable demonstration across all 10 edge defense sub-engines\n\n"
-            "Usage: tv demo\n\nOptions:\n  -h, --help  Print help\n");
+            "Usage: tv demo\n\nOptions:\n  -h, --help  Print help\n\n" + std::string(help_footer()) + "\n");
+}
+
+// The footer names the commands whose figures are fixed and a manual, which
+// each platform's tests name exactly (the docs test, the Windows program's).
+TEST(Pages, FooterNamesTheFixedFigureCommandsAndTheManual) {
+  const std::string_view footer = help_footer();
+  EXPECT_TRUE(footer.starts_with(
+      "Figures of status, ebpf, websocket and splice are fixed values, not measurements. Manual: "))
+      << footer;
+  for (const std::string_view name : {"status", "ebpf", "websocket", "splice"}) {
+    EXPECT_TRUE(std::any_of(subcommands().begin(), subcommands().end(),
+                            [&](const SubcommandDefinition& definition) { return definition.name == name; }))
+        << name;
+  }
+  EXPECT_EQ(footer.find('\n'), std::string_view::npos);
 }
 
 TEST(Pages, DiagnosticHoldsMessageTipUsageAndPointer) {

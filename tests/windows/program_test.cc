@@ -79,6 +79,17 @@ TEST(CommandLine, ProgramNameIsTheFilesStem) {
   }
 }
 
+// The help pages and the version tip send a Windows user to the manual's text
+// in the zip, which the package check finds there.
+TEST(CommandLine, HelpNamesTheManualInTheZip) {
+  const RunResult help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.ends_with("\n\nFigures of status, ebpf, websocket and splice are fixed values, not "
+                                 "measurements. Manual: MANUAL.txt in the program's zip\n"))
+      << help.out;
+  EXPECT_NE(run({"-V"}).err.find("the foot of the manual: MANUAL.txt in the program's zip\n"), std::string::npos);
+}
+
 // --- Standard output --------------------------------------------------------------
 
 TEST(Output, NoStdoutHandleIsDiscardedAndTheRunSucceeds) {

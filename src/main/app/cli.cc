@@ -157,6 +157,23 @@ static_assert(every_pair_of_options([](const OptionDefinition& a, const OptionDe
 
 constexpr double TIP_THRESHOLD = 0.7;
 
+// Where the manual is, as the build's platform ships it (the build sets
+// TALMARIS_MANUAL: main/CMakeLists.txt).
+constexpr std::string_view HELP_FOOTER =
+    "Figures of status, ebpf, websocket and splice are fixed values, not measurements. Manual: " TALMARIS_MANUAL;
+constexpr std::string_view VERSION_TIP =
+    "there is no version option; the version stands at the foot of the manual: " TALMARIS_MANUAL;
+
+// Returns whether `text` is a minus and one or more digits: a negative
+// number, or minus zero.
+bool is_negative_number(std::string_view text) {
+  return text.size() > 1 && text[0] == '-' &&
+         std::all_of(text.begin() + 1, text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Returns whether `word` asks for the version, as other programs take it.
+bool asks_for_version(std::string_view word) { return word == "--version" || word == "-V" || word == "version"; }
+
 // Returns `word` in single quotes for a diagnostic: at most its first
 // ECHOED_CHARACTERS characters, control characters escaped, and an ellipsis
 // when it was cut.
@@ -194,6 +211,10 @@ std::string_view closest(std::string_view word, const std::vector<std::string_vi
 
 UsageError unrecognized_subcommand(std::string_view word) {
   UsageError error{"unrecognized subcommand " + quoted(word), std::nullopt, {}};
+  if (asks_for_version(word)) {
+    error.tip = VERSION_TIP;
+    return error;
+  }
   std::vector<std::string_view> names;
   for (const SubcommandDefinition& definition : SUBCOMMANDS) names.push_back(definition.name);
   const std::string_view tip = closest(word, names);
@@ -201,8 +222,55 @@ UsageError unrecognized_subcommand(std::string_view word) {
   return error;
 }
 
+// Returns the option `word` spells without its value ("--name" of
+// "--name=value", "-x" of "-xvalue"), or nothing when it spells none.
+std::optional<std::string_view> option_spelling(std::string_view word) {
+  if (word.starts_with("--") && word.size() > 2) return word.substr(0, word.find('='));
+  if (word.size() > 1 && word[0] == '-' && word[1] != '-') return word.substr(0, 2);
+  return std::nullopt;
+}
+
+// Returns the subcommands that take the option `spelling` ("--name" or
+// "-x"), in table order.
+std::vector<std::string_view> subcommands_taking(std::string_view spelling) {
+  std::vector<std::string_view> owners;
+  for (const SubcommandDefinition& definition : SUBCOMMANDS) {
+    const bool takes = std::any_of(definition.options.begin(), definition.options.end(), [&](const auto& option) {
+      return spelling.starts_with("--") ? spelling.substr(2) == option.long_name
+                                        : spelling.substr(1) == std::string_view(&option.short_name, 1);
+    });
+    if (takes) owners.push_back(definition.name);
+  }
+  return owners;
+}
+
+// Returns `names` quoted and listed: 'a', 'a' and 'b', 'a', 'b' and 'c'.
+std::string quoted_list(const std::vector<std::string_view>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
+    out += '\'' + std::string(names[i]) + '\'';
+  }
+  return out;
+}
+
+// A word that is no option of `subcommand` (absent: the top level, which
+// takes none but help). The tip says where the version is, for the words
+// other programs take for it; which subcommands take the option, when others
+// do; or else an option of `subcommand` spelt alike.
 UsageError unexpected_argument(std::string_view word, std::optional<std::size_t> subcommand) {
   UsageError error{"unexpected argument " + quoted(word) + " found", subcommand, {}};
+  if (asks_for_version(word)) {
+    error.tip = VERSION_TIP;
+    return error;
+  }
+  const std::optional<std::string_view> spelling = option_spelling(word);
+  const std::vector<std::string_view> owners = spelling ? subcommands_taking(*spelling) : std::vector<std::string_view>{};
+  if (!owners.empty()) {
+    error.tip = quoted(*spelling) + " is an option of the subcommand" + (owners.size() > 1 ? "s " : " ") +
+                quoted_list(owners);
+    return error;
+  }
   if (subcommand && word.starts_with("--")) {
     // Names are compared without their dashes: two shared dashes would make
     // any two short names look alike.
@@ -301,8 +369,13 @@ ParseOutcome parse_subcommand(std::size_t index, std::span<const std::string_vie
     }
     if (!found) return is_valid_utf8(word) ? unexpected_argument(word, index) : invalid_argument(word, index);
     const OptionDefinition& option = definition.options[*found];
-    // A separate word beginning with "-" is an option, never a value.
-    if (!value && i + 1 < words.size() && !words[i + 1].starts_with('-')) value = words[++i];
+    // A separate word beginning with "-" is an option, never a value; but
+    // after an integer option a minus and digits is a negative number meant
+    // as its value, taken so that it is refused with the reason.
+    if (!value && i + 1 < words.size() &&
+        (!words[i + 1].starts_with('-') || (option.type == UNSIGNED_INTEGER && is_negative_number(words[i + 1])))) {
+      value = words[++i];
+    }
     if (!value) {
       return missing_value(option, word, i + 1 < words.size() ? std::optional(words[i + 1]) : std::nullopt, index);
     }
@@ -326,10 +399,14 @@ ParseOutcome parse_subcommand(std::size_t index, std::span<const std::string_vie
     }
     const std::optional<std::uint64_t> number = parse_unsigned(text);
     if (!number) {
-      return UsageError{"invalid value " + quoted(text) + " for " + option_label(option) + ": expected " +
-                            std::string(UNSIGNED_RANGE),
-                        index,
-                        {}};
+      UsageError error{"invalid value " + quoted(text) + " for " + option_label(option) + ": expected " +
+                           std::string(UNSIGNED_RANGE),
+                       index,
+                       {}};
+      if (is_negative_number(text)) {
+        error.tip = "negative and minus-signed values are not accepted for '--" + std::string(option.long_name) + "'";
+      }
+      return error;
     }
     option.fill(command, *number);
   }
@@ -405,7 +482,7 @@ std::string help_page(std::string_view program, std::optional<std::size_t> subco
     append_table(out, rows);
     out += "\nOptions:\n";
     append_table(out, {{"-h, --help", std::string(HELP_OPTION_ABOUT)}});
-    return out;
+    return out + "\n" + std::string(HELP_FOOTER) + "\n";
   }
   const SubcommandDefinition& definition = SUBCOMMANDS[*subcommand];
   out += definition.about;
@@ -417,8 +494,10 @@ std::string help_page(std::string_view program, std::optional<std::size_t> subco
   }
   rows.emplace_back(short_help_owner(definition) == nullptr ? "-h, --help" : "    --help", HELP_OPTION_ABOUT);
   append_table(out, rows);
-  return out;
+  return out + "\n" + std::string(HELP_FOOTER) + "\n";
 }
+
+std::string_view help_footer() { return HELP_FOOTER; }
 
 std::string usage_diagnostic(std::string_view program, const UsageError& error) {
   std::string out = "error: " + error.message + "\n\n";

@@ -142,8 +142,13 @@ ParseOutcome parse_arguments(std::span<const std::string_view> words);
 std::optional<std::uint64_t> parse_unsigned(std::string_view text);
 
 // Returns the help page of the top level or of one subcommand, naming the
-// program `program` in its usage line.
+// program `program` in its usage line. Every page ends with help_footer().
 std::string help_page(std::string_view program, std::optional<std::size_t> subcommand);
+
+// Returns the last line of every help page, without its line feed: that the
+// telemetry commands print fixed figures, and where this build's manual is
+// (the manual page on Linux, its text in the zip on Windows).
+std::string_view help_footer();
 
 // Returns the diagnostic for `error`: the message, any tip, the usage line
 // and a pointer to --help.
