@@ -106,6 +106,20 @@ TEST(Install, PutsEveryFileInItsConventionalPlace) {
   EXPECT_EQ(run_built(prefix / "bin/talmaris-vexholt", {"mcp"}).out, run({"mcp"}).out);
 }
 
+// A consumer's link interface holds what it must link, and no empty entry
+// where this build's own settings (warnings, the helpers' include paths)
+// would have been private links.
+TEST(Install, ExportsALinkInterfaceOfWhatTheLibraryNeedsAlone) {
+  const TempDir prefix;
+  const RunResult result = install(prefix, {"--component", "development"});
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const std::string targets =
+      read_file(prefix / (std::string(TALMARIS_INSTALL_LIBDIR) + "/cmake/talmaris/talmarisTargets.cmake"));
+  const std::size_t at = targets.find("INTERFACE_LINK_LIBRARIES ");
+  ASSERT_NE(at, std::string::npos) << targets;
+  EXPECT_EQ(targets.substr(at, targets.find('\n', at) - at), "INTERFACE_LINK_LIBRARIES \"PkgConfig::NETTLE\"");
+}
+
 TEST(Install, StripsTheProgramWhenAsked) {
   const TempDir plain;
   ASSERT_EQ(install(plain).status, 0);
