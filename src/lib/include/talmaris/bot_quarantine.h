@@ -13,6 +13,8 @@ struct EngineState;
 // the first 10 lower-case hex digits of SHA-256(user agent bytes, then IP
 // bytes); `toll_rate` is 0.1 for every client; `quarantined` is true when an
 // automation-runtime or AI-crawler token occurs in the lower-cased user agent.
+// The tokens are listed in the quarantine entry of the manual page (man
+// talmaris-vexholt), which the build writes from the gate's own table.
 struct BotVerdict {
   std::string user_agent;
   std::string ip;

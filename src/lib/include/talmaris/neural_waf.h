@@ -53,7 +53,10 @@ struct NeuralWaf {
   // tokens in the user agent, then path-traversal, SQL-injection and
   // cross-site-scripting signatures in the payload. Matching is substring
   // containment after Unicode lower-casing; a byte that is not part of
-  // well-formed UTF-8 is kept as it is. Pure: no state, no clock.
+  // well-formed UTF-8 is kept as it is. Pure: no state, no clock. The
+  // patterns of each class are listed, in the order they are tried, in the
+  // waf entry of the manual page (man talmaris-vexholt), which the build
+  // writes from the filter's own table.
   static WafVerdict inspect(std::string_view payload, std::string_view user_agent);
 
   // Returns true when a verdict with `threat_score` blocks the request: at
