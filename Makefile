@@ -41,8 +41,9 @@ endef
 PROGRAM_TOOLS = cmake ninja g++ pkg-config gzip
 TEST_TOOLS = $(PROGRAM_TOOLS) dpkg-deb dpkg-gencontrol lintian man file valgrind strace zsh fish
 CLANG_TOOLS = $(PROGRAM_TOOLS) clang++-14
-# The other platforms' cross compilers and emulators, where `make test` builds them.
-WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix /usr/lib/wine/wine64
+# The other platforms' cross compilers and emulators, where `make test` builds them;
+# the Windows build renders its manual as text with groff.
+WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix /usr/lib/wine/wine64 groff
 ARM64_TOOLS = aarch64-linux-gnu-g++ qemu-aarch64-static
 
 all: build

@@ -1,8 +1,9 @@
 # Builds the Windows .zip and checks it: the program, the notes for Windows
-# users (with the version) and the notices of what the program holds, side by
-# side in one top directory, nothing else; and the packed (stripped) program
-# runs.
-#   cmake -DCPACK=... -DBUILD_DIR=... -DWORK_DIR=... -DWINE_RUN=... -DVERSION=... -P package_check.cmake
+# users (with the version), the manual as text and the notices of what the
+# program holds, side by side in one top directory, nothing else; and the
+# packed (stripped) program runs.
+#   cmake -DCPACK=... -DBUILD_DIR=... -DWORK_DIR=... -DWINE_RUN=... -DVERSION=... -DMANUAL=...
+#     -P package_check.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
 execute_process(COMMAND ${CPACK} --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}
@@ -19,21 +20,44 @@ endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${archives} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 string(REGEX REPLACE "\\.zip$" "" top "${archives}")
 get_filename_component(top ${top} NAME)
-set(expected "${top}/NOTICE.txt\n${top}/README.txt\n${top}/talmaris-vexholt.exe\n")
+set(expected "${top}/${MANUAL}\n${top}/NOTICE.txt\n${top}/README.txt\n${top}/talmaris-vexholt.exe\n")
+set(failures "")
 if(NOT status EQUAL 0 OR NOT listing STREQUAL expected)
-  message(FATAL_ERROR "the .zip holds:\n${listing}\nexpected:\n${expected}")
+  string(APPEND failures "the .zip holds:\n${listing}\nexpected:\n${expected}\n")
 endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${archives} WORKING_DIRECTORY ${WORK_DIR}/unpacked)
 
+# The texts, line ends as on Linux.
+foreach(text IN ITEMS "readme|README.txt" "notice|NOTICE.txt" "manual|${MANUAL}")
+  string(REPLACE "|" ";" text "${text}")
+  list(GET text 0 name)
+  list(GET text 1 file)
+  set(${name} "")
+  if(NOT EXISTS ${WORK_DIR}/unpacked/${top}/${file})
+    continue()
+  endif()
+  file(READ ${WORK_DIR}/unpacked/${top}/${file} content)
+  string(REPLACE "\r\n" "\n" ${name} "${content}")
+endforeach()
+
 # Each text holds what it must: the README its version and a pointer to the
-# notices; the notices each part linked in, its package, and the licences.
-file(READ ${WORK_DIR}/unpacked/${top}/README.txt readme)
-file(READ ${WORK_DIR}/unpacked/${top}/NOTICE.txt notice)
+# notices; the manual the page's sections and footer, in plain text (a
+# heading stands alone on its line, no character struck over another, no
+# terminal escape); the notices each part linked in, its package, and the
+# licences.
+string(ASCII 8 backspace)
+string(ASCII 27 escape)
+string(REPLACE "." "\\." version_pattern "${VERSION}")
 foreach(check IN ITEMS
     "readme|talmaris-vexholt ${VERSION} for Windows\n"
     "readme|Version: ${VERSION}."
     "readme|NOTICE.txt"
+    "manual|\nNAME\n       talmaris-vexholt - "
+    "manual|\nEXIT STATUS\n       0      "
+    "manual|\ntalmaris-vexholt ${version_pattern} +[0-9]+-[0-9]+-[0-9]+ +TALMARIS-VEXHOLT\\(1\\)\n$|regex"
+    "manual|${backspace}|absent"
+    "manual|${escape}|absent"
     "notice|talmaris-vexholt ${VERSION} for Windows"
     "notice|the GNU C++ library, libstdc++"
     "notice|from the Debian package g++-mingw-w64-x86-64-posix "
@@ -49,11 +73,28 @@ foreach(check IN ITEMS
   string(REPLACE "|" ";" check "${check}")
   list(GET check 0 name)
   list(GET check 1 wanted)
-  string(FIND "${${name}}" "${wanted}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "the .zip's ${name} does not hold: ${wanted}")
+  list(LENGTH check fields)
+  set(how find)
+  if(fields EQUAL 3)
+    list(GET check 2 how)
+  endif()
+  if(how STREQUAL "regex")
+    if(NOT "${${name}}" MATCHES "${wanted}")
+      string(APPEND failures "the .zip's ${name} does not match: ${wanted}\n")
+    endif()
+  else()
+    string(FIND "${${name}}" "${wanted}" at)
+    if(how STREQUAL "absent" AND NOT at EQUAL -1)
+      string(APPEND failures "the .zip's ${name} still holds: ${wanted}\n")
+    elseif(how STREQUAL "find" AND at EQUAL -1)
+      string(APPEND failures "the .zip's ${name} does not hold: ${wanted}\n")
+    endif()
   endif()
 endforeach()
+if(NOT failures STREQUAL "")
+  message(FATAL_ERROR "${failures}")
+endif()
+
 execute_process(COMMAND ${WINE_RUN} ${WORK_DIR}/unpacked/${top}/talmaris-vexholt.exe mcp
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE error)
 set(expected "{\"jsonrpc\":\"2.0\",\"method\":\"talmaris.vexholt.ready\",\"params\":{\"status\":\"online\"}}\n")
