@@ -52,13 +52,13 @@ string(APPEND talmaris_notice_files
   "\n==== The GNU General Public License, version 3, which GCC's copyright file refers to\n\n${talmaris_gpl3}")
 
 # Written whole, never through configure's @VAR@ substitution: the copyright
-# files hold e-mail addresses. Copied into place only when it changed.
+# files hold e-mail addresses. With Windows' line ends, made once here as the
+# text is written; copied into place only when it changed.
 set(TALMARIS_WINDOWS_NOTICE ${PROJECT_BINARY_DIR}/NOTICE.txt)
 set(title "talmaris-vexholt ${PROJECT_VERSION} for Windows: what talmaris-vexholt.exe holds")
 string(LENGTH "${title}" length)
 string(REPEAT "=" ${length} rule)
-file(WRITE ${PROJECT_BINARY_DIR}/NOTICE.txt.new
-"${title}
+set(talmaris_notice "${title}
 ${rule}
 
 talmaris-vexholt.exe is linked statically. Besides the project's own code,
@@ -69,4 +69,6 @@ ${talmaris_notice_list}
 The copyright files of those packages follow, whole, with the licence texts
 they hold, then the GNU General Public License version 3.
 ${talmaris_notice_files}")
+string(REPLACE "\n" "\r\n" talmaris_notice "${talmaris_notice}")
+file(WRITE ${PROJECT_BINARY_DIR}/NOTICE.txt.new "${talmaris_notice}")
 configure_file(${PROJECT_BINARY_DIR}/NOTICE.txt.new ${TALMARIS_WINDOWS_NOTICE} COPYONLY)

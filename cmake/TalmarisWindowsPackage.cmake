@@ -1,11 +1,13 @@
 # The Windows package: a .zip (`cpack` or the `package` target) holding the
 # program, a short text for Windows users with its version, the manual as
 # text (tools/CMakeLists.txt) and the notices of what the program holds
-# (TalmarisWindowsNotice.cmake), side by side.
+# (TalmarisWindowsNotice.cmake), side by side. Each text ends its lines with
+# CR LF, as Windows' own programs expect.
 include(${CMAKE_CURRENT_LIST_DIR}/TalmarisWindowsNotice.cmake)
 string(LENGTH "talmaris-vexholt ${PROJECT_VERSION} for Windows" length)
 string(REPEAT "=" ${length} TALMARIS_README_RULE)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/README.txt.in ${PROJECT_BINARY_DIR}/README.txt @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/README.txt.in ${PROJECT_BINARY_DIR}/README.txt @ONLY
+  NEWLINE_STYLE CRLF)
 install(TARGETS talmaris-vexholt RUNTIME DESTINATION . COMPONENT program)
 install(FILES ${PROJECT_BINARY_DIR}/README.txt ${TALMARIS_WINDOWS_MANUAL_TEXT} ${TALMARIS_WINDOWS_NOTICE}
   DESTINATION . COMPONENT program)

@@ -1,7 +1,7 @@
 # Builds the Windows .zip and checks it: the program, the notes for Windows
 # users (with the version), the manual as text and the notices of what the
-# program holds, side by side in one top directory, nothing else; and the
-# packed (stripped) program runs.
+# program holds, side by side in one top directory, nothing else; every text
+# with Windows' line ends; and the packed (stripped) program runs.
 #   cmake -DCPACK=... -DBUILD_DIR=... -DWORK_DIR=... -DWINE_RUN=... -DVERSION=... -DMANUAL=...
 #     -P package_check.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -28,7 +28,10 @@ endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${archives} WORKING_DIRECTORY ${WORK_DIR}/unpacked)
 
-# The texts, line ends as on Linux.
+# Every text ends each line with CR LF: no line feed without its carriage
+# return, no carriage return without its line feed, and a last line ended.
+# Read as bytes, one "xx " each: file(READ) of text drops a carriage return
+# before a line feed.
 foreach(text IN ITEMS "readme|README.txt" "notice|NOTICE.txt" "manual|${MANUAL}")
   string(REPLACE "|" ";" text "${text}")
   list(GET text 0 name)
@@ -37,15 +40,22 @@ foreach(text IN ITEMS "readme|README.txt" "notice|NOTICE.txt" "manual|${MANUAL}"
   if(NOT EXISTS ${WORK_DIR}/unpacked/${top}/${file})
     continue()
   endif()
+  file(READ ${WORK_DIR}/unpacked/${top}/${file} bytes HEX)
+  string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
+  string(REGEX MATCH "0d 0a $" ended "${bytes}")
+  string(REPLACE "0d 0a " "" bytes "${bytes}")
+  if(NOT ended OR bytes MATCHES "(^| )0[ad] ")
+    string(APPEND failures "the .zip's ${file} does not end every line with CR LF\n")
+  endif()
   file(READ ${WORK_DIR}/unpacked/${top}/${file} content)
   string(REPLACE "\r\n" "\n" ${name} "${content}")
 endforeach()
 
-# Each text holds what it must: the README its version and a pointer to the
-# notices; the manual the page's sections and footer, in plain text (a
-# heading stands alone on its line, no character struck over another, no
-# terminal escape); the notices each part linked in, its package, and the
-# licences.
+# Each text holds what it must, line ends as on Linux: the README its
+# version and a pointer to the notices; the manual the page's sections and
+# footer, in plain text (a heading stands alone on its line, no character
+# struck over another, no terminal escape); the notices each part linked in,
+# its package, and the licences.
 string(ASCII 8 backspace)
 string(ASCII 27 escape)
 string(REPLACE "." "\\." version_pattern "${VERSION}")
