@@ -52,17 +52,18 @@ foreach(text IN ITEMS "readme|README.txt" "notice|NOTICE.txt" "manual|${MANUAL}"
 endforeach()
 
 # Each text holds what it must, line ends as on Linux: the README its
-# version and a pointer to the notices; the manual the page's sections and
-# footer, in plain text (a heading stands alone on its line, no character
-# struck over another, no terminal escape); the notices each part linked in,
-# its package, the copyright notices and licences, and none of the copyright
-# files' parts that cover only what the program does not hold.
+# version and pointers to the manual and the notices; the manual the page's
+# sections and footer, in plain text (a heading stands alone on its line, no
+# character struck over another, no terminal escape); the notices each part
+# linked in, its package, the copyright notices and licences, and none of
+# the copyright files' parts that cover only what the program does not hold.
 string(ASCII 8 backspace)
 string(ASCII 27 escape)
 string(REPLACE "." "\\." version_pattern "${VERSION}")
 foreach(check IN ITEMS
     "readme|talmaris-vexholt ${VERSION} for Windows\n"
     "readme|Version: ${VERSION}."
+    "readme|${MANUAL}"
     "readme|NOTICE.txt"
     "manual|\nNAME\n       talmaris-vexholt - "
     "manual|\nEXIT STATUS\n       0      "
