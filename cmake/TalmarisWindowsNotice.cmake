@@ -15,8 +15,8 @@
 #     profiling runtime, tests and the libraries other than winpthreads);
 #   * a stand-alone "License:" paragraph whose licence no paragraph kept names.
 #   The header paragraph (upstream's name and source) and every other "Files:"
-#   paragraph stay whole, the headers' included: the program compiles some of
-#   them, and which changes with the code.
+#   paragraph stay whole, those of single headers too: the program compiles
+#   some of the headers, and which ones changes with the code.
 # - Free-form (GCC's): the sections named in talmaris_notice_sections, each
 #   from its title line to the title of the section after it, in the file's
 #   order. GCC's keeps its copyright notice, its licence and the list of
