@@ -343,21 +343,70 @@ std::string shell_quote(std::string_view word) {
   return out + "'";
 }
 
-// Returns the example of `subcommand`: its command line and what it prints.
+// The terminal width the examples are set for. A report's rule alone is 80
+// columns, so the examples stand at the left margin, and a command line is
+// broken to fit.
+constexpr std::size_t EXAMPLE_COLUMNS = 80;
+// The indentation of a command line's continuation lines.
+constexpr std::string_view CONTINUATION_INDENT = "    ";
+
+// Returns the columns `text` takes: one per UTF-8 character.
+std::size_t columns(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// Returns the command line of `subcommand`'s example as a shell user types
+// it: "$ " and the words on one line, or, where that is wider than
+// EXAMPLE_COLUMNS, broken before an option with a backslash and continued on
+// indented lines, an option and its value kept together. Throws when a line
+// cannot be made to fit.
+std::vector<std::string> command_lines(std::string_view subcommand, const std::vector<std::string_view>& words) {
+  // The program and the subcommand, then each option with the value after it.
+  std::vector<std::string> pieces{talmaris::docs::cat({PROGRAM_NAME, " ", shell_quote(words.at(0))})};
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    std::string piece = shell_quote(words[i]);
+    if (words[i].starts_with('-') && i + 1 < words.size() && !words[i + 1].starts_with('-')) {
+      piece += ' ' + shell_quote(words[++i]);
+    }
+    pieces.push_back(std::move(piece));
+  }
+  std::vector<std::string> lines{"$ " + pieces[0]};
+  std::string whole = lines[0];
+  for (std::size_t i = 1; i < pieces.size(); ++i) whole += ' ' + pieces[i];
+  if (columns(whole) <= EXAMPLE_COLUMNS) return {whole};
+  constexpr std::string_view CONTINUED = " \\";
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    const bool last = i + 1 == pieces.size();
+    if (columns(lines.back()) + 1 + columns(pieces[i]) + (last ? 0 : CONTINUED.size()) <= EXAMPLE_COLUMNS) {
+      lines.back() += ' ' + pieces[i];
+    } else {
+      lines.back() += CONTINUED;
+      lines.push_back(std::string(CONTINUATION_INDENT) + pieces[i]);
+    }
+  }
+  for (const std::string& line : lines) {
+    if (columns(line) > EXAMPLE_COLUMNS) {
+      throw std::runtime_error(
+          talmaris::docs::cat({"the command line of the example of ", subcommand, " does not fit in ",
+                               std::to_string(EXAMPLE_COLUMNS), " columns: ", line}));
+    }
+  }
+  return lines;
+}
+
+// Returns the example of `subcommand`: its command line and what it prints,
+// unfilled, at the left margin (the page's indentation restored after it).
 std::string example(std::string_view subcommand) {
   const std::vector<std::string_view> words = example_words(subcommand);
-  std::string command(PROGRAM_NAME);
-  for (std::string_view word : words) {
-    command += ' ';
-    command += shell_quote(word);
-  }
-  std::string out = ".EX\n" + roff_line("$ " + command) + "\n";
+  std::string out = ".in 0\n.EX\n";
+  for (const std::string& line : command_lines(subcommand, words)) out += roff_line(line) + "\n";
   const std::string output = example_output(words);
   for (const std::string_view line : lines_of(output)) {
     out += line.empty() ? std::string("\\&") : roff_line(line);
     out += "\n";
   }
-  return out + ".EE";
+  return out + ".EE\n.in";
 }
 
 std::string option_entry(const OptionDefinition& option) {

@@ -54,22 +54,35 @@ std::string unescape_roff(std::string_view line) {
 }
 
 // Returns the examples of the manual page: each .EX block holds "$ ", the
-// command line, then the output.
+// command line, then the output. A command line that ends in a backslash
+// continues on the next line, as in the shell, and is kept with its
+// backslashes and line feeds, so that it runs as it would when pasted.
 std::vector<Example> man_examples(const std::string& roff) {
   std::vector<Example> examples;
   bool inside = false;
+  bool continued = false;
   for (const std::string& line : lines_of(roff)) {
     if (line == ".EX") {
       inside = true;
     } else if (line == ".EE") {
       inside = false;
+    } else if (inside && continued) {
+      examples.back().command += "\n" + unescape_roff(line);
     } else if (inside && line.starts_with("$ ")) {
       examples.push_back({unescape_roff(line.substr(2)), ""});
     } else if (inside && !examples.empty()) {
       examples.back().output += unescape_roff(line) + "\n";
     }
+    continued =
+        inside && !examples.empty() && examples.back().output.empty() && examples.back().command.ends_with('\\');
   }
   return examples;
+}
+
+// Returns the lines of `example` as the page shows them: the command line's,
+// after "$ ", then the output's.
+std::vector<std::string> shown_lines(const Example& example) {
+  return lines_of("$ " + example.command + "\n" + example.output);
 }
 
 // Returns the examples of the README: in each block fenced by "```console",
@@ -128,12 +141,15 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// Returns the page as man renders it, at a width that breaks no line of text.
-std::string wide_page() {
-  return run_program(TALMARIS_BASH,
-                     {"--norc", "--noprofile", "-c", "MANWIDTH=1000 exec \"$0\" -l \"$1\"", TALMARIS_MAN, MAN_PAGE})
+// Returns the page as man renders it for a terminal `width` columns wide.
+std::string page_at(int width) {
+  return run_program(TALMARIS_BASH, {"--norc", "--noprofile", "-c", "MANWIDTH=$2 exec \"$0\" -l \"$1\"", TALMARIS_MAN,
+                                     MAN_PAGE, std::to_string(width)})
       .out;
 }
+
+// Returns the page as man renders it, at a width that breaks no line of text.
+std::string wide_page() { return page_at(1000); }
 
 // Returns the text under the line `heading` of a rendered page (a section's
 // heading, or a subsection's with its indentation), up to the next heading
@@ -227,11 +243,15 @@ TEST(ManPage, IsDatedAndStatesTheOutputRules) {
 
 TEST(ManPage, HasItsSectionsInTheirOrder) {
   // The section headings stand alone at the left margin, between the title
-  // line and the footer.
+  // line and the footer, where besides them only the examples' lines stand.
+  std::set<std::string> example_lines;
+  for (const Example& example : man_examples(read_file(MAN_PAGE))) {
+    for (const std::string& line : shown_lines(example)) example_lines.insert(line);
+  }
   std::vector<std::string> headings;
   const std::vector<std::string> lines = lines_of(wide_page());
   for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
-    if (!lines[i].empty() && lines[i][0] != ' ') headings.push_back(lines[i]);
+    if (!lines[i].empty() && lines[i][0] != ' ' && !example_lines.contains(lines[i])) headings.push_back(lines[i]);
   }
   EXPECT_EQ(headings, (std::vector<std::string>{"NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "OPTIONS", "EXIT STATUS",
                                                 "ENVIRONMENT", "VERSION", "EXAMPLES", "SEE ALSO"}));
@@ -432,6 +452,44 @@ TEST(Readme, ShowsTheInstalledExampleProject) {
 }
 
 TEST(ManPage, ExamplesAreWhatTheProgramPrints) { expect_true_examples(man_examples(read_file(MAN_PAGE))); }
+
+// Returns the columns `line` takes in a terminal: one per UTF-8 character.
+std::size_t columns(const std::string& line) {
+  return static_cast<std::size_t>(
+      std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// In an 80-column terminal each example stands whole at the left margin, and
+// no rule and no line of a command wraps: a rule is 80 columns, and a long
+// command line is continued on the next. Only report lines wider than that
+// (as the demo's are) may wrap.
+TEST(ManPage, ExamplesFitAnEightyColumnTerminal) {
+  constexpr std::size_t TERMINAL = 80;
+  const std::vector<std::string> page = lines_of(page_at(TERMINAL));
+  const std::vector<Example> examples = man_examples(read_file(MAN_PAGE));
+  ASSERT_FALSE(examples.empty());
+  std::size_t rules = 0;
+  for (const Example& example : examples) {
+    const std::vector<std::string> shown = shown_lines(example);
+    const auto at = std::search(page.begin(), page.end(), shown.begin(), shown.end());
+    EXPECT_TRUE(at != page.end()) << "the page at " << TERMINAL << " columns does not show, whole and unindented:\n"
+                                  << example.command << "\n"
+                                  << example.output;
+    const std::size_t command_lines = lines_of(example.command).size();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const bool rule = shown[i] == SEPARATOR;
+      rules += rule ? 1 : 0;
+      if (i < command_lines || rule) {
+        EXPECT_LE(columns(shown[i]), TERMINAL) << shown[i];
+      }
+    }
+  }
+  // Every rule of the rendered page is an example's, each on one line.
+  const auto rule_lines = std::count_if(page.begin(), page.end(),
+                                        [](const std::string& line) { return line.find("==") != std::string::npos; });
+  EXPECT_GT(rules, 0u);
+  EXPECT_EQ(static_cast<std::size_t>(rule_lines), rules);
+}
 
 // Returns, by subcommand, the labels its entry explains under "The report's lines:", as they print.
 std::map<std::string, std::vector<std::string>> explained_labels(const std::string& roff) {
