@@ -63,7 +63,7 @@ struct StepInputs {
 };
 
 void waf_step(Transcript& t, const StepInputs&) {
-  const WafVerdict verdict = NeuralWaf::inspect(DEMO_PAYLOAD, "Mozilla/5.0");
+  const WafVerdict verdict = NeuralWaf::inspect(DEMO_PAYLOAD, DEMO_WAF_USER_AGENT);
   const bool held = verdict.blocked && verdict.prompt_injection && verdict.classification == PROMPT_INJECTION_LABEL &&
                     verdict.latency_us == LATENCY_US;
   std::string& out = t.text();
@@ -150,8 +150,8 @@ void splice_step(Transcript& t, const StepInputs&) {
 void access_log_step(Transcript& t, const StepInputs& in) {
   EngineState& state = in.state;
   const std::size_t logged_before = state.access_log.size();
-  const AccessLogEntry entry =
-      log_access(state, DEMO_CLIENT_IP, "POST", "/checkout/pay", 200, 1.4, in.pepper, utc_now(in.clock));
+  const AccessLogEntry entry = log_access(state, DEMO_CLIENT_IP, DEMO_LOG_METHOD, DEMO_LOG_PATH, DEMO_LOG_STATUS,
+                                          DEMO_LOG_RESPONSE_MS, in.pepper, utc_now(in.clock));
   const bool held =
       is_lower_hex(entry.ip_hash, IP_HASH_DIGITS) && is_lower_hex(entry.merkle_hash, MERKLE_HASH_DIGITS) &&
       state.access_log.size() == logged_before + 1 && state.access_log.back().merkle_hash == entry.merkle_hash;
