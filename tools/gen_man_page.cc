@@ -2,7 +2,8 @@
 // with what the build derives filled into its placeholders, so that the page
 // cannot drift from the program: the option entries from the command table
 // the parser itself uses, the classes, figures and tokens from the engines'
-// own tables, and each example's output from the program's main routine.
+// own tables, the demonstration's samples from its own, and each example's
+// output from the program's main routine.
 //
 // Usage: talmaris_gen_man_page TEMPLATE OUTPUT VERSION DATE PROGRAM_PACKAGE LIBRARY_PACKAGE
 // Writes the page to the file OUTPUT (whose directory must exist). DATE
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +42,9 @@
 #include "doc_text.h"
 #include "internal/bot_tokens.h"
 #include "internal/waf_rules.h"
+#include "talmaris/access_log_vault.h"
 #include "talmaris/bot_quarantine.h"
+#include "talmaris/certificate_vault.h"
 #include "talmaris/neural_waf.h"
 #include "talmaris/stream_segmenter.h"
 #include "talmaris/telemetry.h"
@@ -99,6 +103,21 @@ std::string quoted(std::string_view text) {
   return out + "\\(rq";
 }
 
+// Returns `text` between typographic double quotes, its words never
+// hyphenated; unlike quoted(), it may break at a space, for a sample too long
+// to stand whole on a line.
+std::string sample(std::string_view text) {
+  std::string out = "\\(lq";
+  for (std::size_t start = 0;;) {
+    const std::size_t space = text.find(' ', start);
+    out += "\\%" + roff(text.substr(start, space - start));
+    if (space == std::string_view::npos) break;
+    out += ' ';
+    start = space + 1;
+  }
+  return out + "\\(rq";
+}
+
 // Returns `text` with its first letter in upper case, to open a sentence.
 std::string sentence(std::string_view text) {
   std::string out(text);
@@ -134,6 +153,23 @@ std::string fixed(double value, int decimals) {
   std::string out;
   talmaris::append_fixed(out, value, decimals);
   return out;
+}
+
+// Returns `value` in the fewest digits that read back as it.
+std::string shortest(double value) {
+  char digits[32];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, result.ptr);
+}
+
+// Returns a size of whole mebibytes as "N MiB"; throws for any other, which
+// the prose would misstate.
+std::string mebibytes(std::string_view placeholder, std::uint64_t bytes) {
+  constexpr std::uint64_t MIB = 1024 * 1024;
+  if (bytes == 0 || bytes % MIB != 0) {
+    throw std::runtime_error(talmaris::docs::cat({"@", placeholder, "@ is no whole number of mebibytes"}));
+  }
+  return decimal(bytes / MIB) + " MiB";
 }
 
 // Returns a count as prose writes it: a word up to ten, digits above.
@@ -278,6 +314,31 @@ const Placeholder PLACEHOLDERS[] = {
     {"PLAYLIST_ENTRIES", [](const Build&) { return count_words(playlist_entries()); }},
     {"PLAYLIST_SEGMENTS", [](const Build&) { return playlist_segments(); }},
     {"DEMO_STEPS", [](const Build&) { return count_words(talmaris::demo_step_count()); }},
+    // The demonstration's samples, and what its engines compute from them.
+    {"DEMO_PAYLOAD", [](const Build&) { return sample(talmaris::DEMO_PAYLOAD); }},
+    {"DEMO_WAF_USER_AGENT", [](const Build&) { return quoted(talmaris::DEMO_WAF_USER_AGENT); }},
+    {"DEMO_BOT_USER_AGENT", [](const Build&) { return sample(talmaris::DEMO_BOT_USER_AGENT); }},
+    {"DEMO_BOT_IP", [](const Build&) { return quoted(talmaris::DEMO_BOT_IP); }},
+    {"DEMO_SPLICE_BYTES", [](const Build&) { return decimal(talmaris::DEMO_SPLICE_BYTES); }},
+    {"DEMO_SPLICE_SIZE", [](const Build&) { return mebibytes("DEMO_SPLICE_SIZE", talmaris::DEMO_SPLICE_BYTES); }},
+    {"DEMO_CLIENT_IP", [](const Build&) { return quoted(talmaris::DEMO_CLIENT_IP); }},
+    {"DEMO_LOG_METHOD", [](const Build&) { return quoted(talmaris::DEMO_LOG_METHOD); }},
+    {"DEMO_LOG_PATH", [](const Build&) { return quoted(talmaris::DEMO_LOG_PATH); }},
+    {"DEMO_LOG_STATUS", [](const Build&) { return decimal(talmaris::DEMO_LOG_STATUS); }},
+    {"DEMO_LOG_RESPONSE_MS", [](const Build&) { return shortest(talmaris::DEMO_LOG_RESPONSE_MS); }},
+    {"IP_HASH_DIGITS", [](const Build&) { return decimal(talmaris::IP_HASH_DIGITS); }},
+    {"MERKLE_HASH_DIGITS", [](const Build&) { return decimal(talmaris::MERKLE_HASH_DIGITS); }},
+    {"DEMO_CACHE_PATH", [](const Build&) { return quoted(talmaris::DEMO_CACHE_PATH); }},
+    {"DEMO_ORIGIN_PAYLOAD", [](const Build&) { return quoted(talmaris::DEMO_ORIGIN_PAYLOAD); }},
+    {"DEMO_STREAM_ID", [](const Build&) { return quoted(talmaris::DEMO_STREAM_ID); }},
+    {"DEMO_STREAM_SECONDS", [](const Build&) { return decimal(talmaris::DEMO_STREAM_SECONDS); }},
+    {"DEMO_STREAM_CHUNKS", [](const Build&) { return decimal(talmaris::DEMO_STREAM_CHUNKS); }},
+    {"DEMO_HOST", [](const Build&) { return quoted(talmaris::DEMO_HOST); }},
+    {"CERTIFICATE_PREFIX", [](const Build&) { return quoted(talmaris::CERTIFICATE_PREFIX); }},
+    {"CERTIFICATE_HEX_DIGITS", [](const Build&) { return decimal(talmaris::CERTIFICATE_HEX_DIGITS); }},
+    {"CURVE_SUFFIX", [](const Build&) { return quoted(talmaris::CURVE_SUFFIX); }},
+    {"DEMO_HTML_LINES", [](const Build&) { return listed(each_quoted(lines_of(talmaris::DEMO_HTML))); }},
+    {"DEMO_HTML_BYTES", [](const Build&) { return decimal(talmaris::DEMO_HTML.size()); }},
 };
 
 // ---------------------------------------------------------------- the subcommands

@@ -15,12 +15,16 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/demo.h"
 #include "app/reports.h"
 #include "app/utf8.h"
 #include "child_process.h"
 #include "internal/bot_tokens.h"
+#include "internal/sha256.h"
 #include "internal/waf_rules.h"
+#include "talmaris/access_log_vault.h"
 #include "talmaris/bot_quarantine.h"
+#include "talmaris/certificate_vault.h"
 #include "talmaris/neural_waf.h"
 #include "talmaris/stream_segmenter.h"
 #include "temp_dir.h"
@@ -491,7 +495,8 @@ TEST(ManPage, ExamplesFitAnEightyColumnTerminal) {
   EXPECT_EQ(static_cast<std::size_t>(rule_lines), rules);
 }
 
-// Returns, by subcommand, the labels its entry explains under "The report's lines:", as they print.
+// Returns, by subcommand, the labels its entry explains under "The report's lines:" (the demo's: "The
+// transcript's result lines"), as they print.
 std::map<std::string, std::vector<std::string>> explained_labels(const std::string& roff) {
   std::map<std::string, std::vector<std::string>> labels;
   std::string subcommand;
@@ -500,7 +505,7 @@ std::map<std::string, std::vector<std::string>> explained_labels(const std::stri
   for (const std::string& line : lines_of(roff)) {
     if (line.starts_with(".SS \"")) {
       subcommand = line.substr(5, line.find_first_of(" \"", 5) - 5);
-    } else if (line == "The report's lines:") {
+    } else if (line == "The report's lines:" || line.starts_with("The transcript's result lines")) {
       inside = true;
     } else if (inside && line == ".RE") {
       inside = false;
@@ -532,6 +537,91 @@ TEST(ManPage, ExplainsLinesOfTheReportsThemselves) {
       EXPECT_NE(outputs[subcommand].find(label), std::string::npos) << label << " is no line of " << subcommand;
     }
   }
+}
+
+// Returns `text` with the typographic double quotes of a UTF-8 rendering as
+// the ASCII ones another locale renders.
+std::string plain_quotes(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.substr(i).starts_with("\u201c") || text.substr(i).starts_with("\u201d")) {
+      out += '"';
+      i += std::string_view("\u201c").size() - 1;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The demo's entry names the sample each step is given and what its lines
+// are computed from, with the program's own samples and figures; the
+// example's transcript holds those computations to what the steps print.
+TEST(ManPage, DemoEntrySaysWhatEachStepIsGivenAndShows) {
+  const std::string entry = plain_quotes(entry_of(wide_page(), "demo"));
+  std::ostringstream response_ms;
+  response_ms << DEMO_LOG_RESPONSE_MS;
+  const std::vector<std::string> html_lines = lines_of(std::string(DEMO_HTML));
+  std::string html = "the lines ";
+  for (std::size_t i = 0; i < html_lines.size(); ++i) {
+    html += (i == 0 ? "" : i + 1 == html_lines.size() ? " and " : ", ") + in_quotes(html_lines[i]);
+  }
+  const std::string seconds = std::to_string(DEMO_STREAM_SECONDS);
+  const std::string segment = std::to_string(SEGMENT_SECONDS);
+  for (const std::string& text : {
+           "on the payload " + in_quotes(DEMO_PAYLOAD) + " with the user agent " + in_quotes(DEMO_WAF_USER_AGENT),
+           "of the user agent " + in_quotes(DEMO_BOT_USER_AGENT) + " from the address " + in_quotes(DEMO_BOT_IP),
+           "transfer of " + std::to_string(DEMO_SPLICE_BYTES) + " bytes (" +
+               std::to_string(DEMO_SPLICE_BYTES / (1024 * 1024)) + " MiB)",
+           "from the address " + in_quotes(DEMO_CLIENT_IP) + ", method " + in_quotes(DEMO_LOG_METHOD) + " and path " +
+               in_quotes(DEMO_LOG_PATH) + ", answered with status " + std::to_string(DEMO_LOG_STATUS) + " in " +
+               response_ms.str() + " milliseconds",
+           "the first " + std::to_string(IP_HASH_DIGITS) + " lower-case hexadecimal digits",
+           "that digest's " + std::to_string(MERKLE_HASH_DIGITS) + " lower-case hexadecimal digits",
+           "for the path " + in_quotes(DEMO_CACHE_PATH),
+           "the origin returned, " + in_quotes(DEMO_ORIGIN_PAYLOAD),
+           "of the stream " + in_quotes(DEMO_STREAM_ID) + " of " + seconds + " seconds in chunks of " + segment +
+               " seconds: " + seconds + "/" + segment + " = " + std::to_string(DEMO_STREAM_CHUNKS) + ".",
+           "for the domain " + in_quotes(DEMO_HOST) + ": " + in_quotes(CERTIFICATE_PREFIX) + " followed by the first " +
+               std::to_string(CERTIFICATE_HEX_DIGITS) + " lower-case hexadecimal digits",
+           "directly followed by " + in_quotes(CURVE_SUFFIX),
+           "for the " + std::to_string(DEMO_HTML.size()) + " bytes of " + html + " joined by line feeds",
+       }) {
+    EXPECT_NE(entry.find(text), std::string::npos) << text << " missing from\n" << entry;
+  }
+
+  // Each result line of the transcript, in order, begins (after its marker)
+  // with the label that the entry explains it under.
+  const std::string roff = read_file(MAN_PAGE);
+  const std::vector<std::string> labels = explained_labels(roff)["demo"];
+  std::string transcript;
+  for (const Example& example : man_examples(roff)) {
+    if (example.command == std::string(cli::PROGRAM_NAME) + " demo") transcript = example.output;
+  }
+  std::vector<std::string> results;
+  for (const std::string& line : lines_of(transcript)) {
+    if (line.starts_with("    ")) results.push_back(line.substr(line.starts_with("    [PASSED] ") ? 13 : 4));
+  }
+  ASSERT_EQ(results.size(), labels.size()) << transcript;
+  for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_TRUE(results[i].starts_with(labels[i])) << results[i];
+
+  // The pseudonym, the hash, the identifier and the chunk count are
+  // computed as the entry says.
+  const std::string digest = hex_lower(sha256({DEMO_CLIENT_IP, IP_PEPPER_DEFAULT}));
+  const std::string status = std::to_string(DEMO_LOG_STATUS);
+  EXPECT_NE(transcript.find(" " + digest.substr(0, IP_HASH_DIGITS) +
+                            " (Merkle Hash: " + hex_lower(sha256({digest, DEMO_LOG_PATH, status})) + ")\n"),
+            std::string::npos)
+      << transcript;
+  EXPECT_NE(transcript.find(" " + std::string(CERTIFICATE_PREFIX) +
+                            sha256_hex_prefix({DEMO_HOST, CURVE_SUFFIX}, CERTIFICATE_HEX_DIGITS) + "\n"),
+            std::string::npos)
+      << transcript;
+  EXPECT_NE(transcript.find(" " + std::to_string(DEMO_STREAM_SECONDS / SEGMENT_SECONDS) + " chunks "),
+            std::string::npos)
+      << transcript;
 }
 
 TEST(Readme, ExamplesAreWhatTheProgramPrints) {
