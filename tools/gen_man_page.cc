@@ -272,7 +272,6 @@ const Placeholder PLACEHOLDERS[] = {
     {"LIBRARY_PACKAGE", [](const Build& build) { return roff(build.library_package); }},
     {"ABOUT", [](const Build&) { return roff(talmaris::cli::PROGRAM_ABOUT); }},
     {"HELP_COMMAND", [](const Build&) { return roff(talmaris::cli::HELP_SUBCOMMAND); }},
-    {"HELP_ABOUT", [](const Build&) { return roff(talmaris::cli::HELP_SUBCOMMAND_ABOUT); }},
     {"ECHOED_CHARACTERS", [](const Build&) { return decimal(talmaris::cli::ECHOED_CHARACTERS); }},
     {"PEPPER_VARIABLE", [](const Build&) { return roff(talmaris::IP_PEPPER_SETTING); }},
     {"WAF_CLASSES", [](const Build&) { return waf_classes(); }},
