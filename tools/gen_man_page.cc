@@ -165,7 +165,7 @@ std::string shortest(double value) {
 // Returns a size of whole mebibytes as "N MiB"; throws for any other, which
 // the prose would misstate.
 std::string mebibytes(std::string_view placeholder, std::uint64_t bytes) {
-  constexpr std::uint64_t MIB = 1024 * 1024;
+  constexpr std::uint64_t MIB = std::uint64_t{1024} * 1024;
   if (bytes == 0 || bytes % MIB != 0) {
     throw std::runtime_error(talmaris::docs::cat({"@", placeholder, "@ is no whole number of mebibytes"}));
   }

@@ -574,7 +574,7 @@ TEST(ManPage, DemoEntrySaysWhatEachStepIsGivenAndShows) {
            "on the payload " + in_quotes(DEMO_PAYLOAD) + " with the user agent " + in_quotes(DEMO_WAF_USER_AGENT),
            "of the user agent " + in_quotes(DEMO_BOT_USER_AGENT) + " from the address " + in_quotes(DEMO_BOT_IP),
            "transfer of " + std::to_string(DEMO_SPLICE_BYTES) + " bytes (" +
-               std::to_string(DEMO_SPLICE_BYTES / (1024 * 1024)) + " MiB)",
+               std::to_string(DEMO_SPLICE_BYTES / (std::uint64_t{1024} * 1024)) + " MiB)",
            "from the address " + in_quotes(DEMO_CLIENT_IP) + ", method " + in_quotes(DEMO_LOG_METHOD) + " and path " +
                in_quotes(DEMO_LOG_PATH) + ", answered with status " + std::to_string(DEMO_LOG_STATUS) + " in " +
                response_ms.str() + " milliseconds",
