@@ -367,15 +367,17 @@ TEST(ManPage, SaysWhereTheVersionIs) {
 // command that shows it.
 TEST(ManPage, IsWhereTheHelpPagesAndTheVersionTipPoint) {
   const std::string footer =
-      "Figures of status, ebpf, websocket and splice are fixed values, not measurements. Manual: man talmaris-vexholt\n";
-  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
-           {"--help"}, {"help", "waf"}, {"minify", "--help"}, {"status", "-h"}}) {
+      "Figures of status, ebpf, websocket and splice are fixed values, not measurements. Manual: man "
+      "talmaris-vexholt\n";
+  for (const std::vector<std::string>& words :
+       std::vector<std::vector<std::string>>{{"--help"}, {"help", "waf"}, {"minify", "--help"}, {"status", "-h"}}) {
     const RunResult help = run(words);
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.ends_with("\n\n" + footer)) << help.out;
   }
-  EXPECT_NE(run({"--version"}).err.find("  tip: there is no version option; the version stands at the foot of the "
-                                        "manual: man talmaris-vexholt\n"),
+  EXPECT_NE(run({"--version"})
+                .err.find("  tip: there is no version option; the version stands at the foot of the "
+                          "manual: man talmaris-vexholt\n"),
             std::string::npos);
   EXPECT_EQ(std::filesystem::path(MAN_PAGE).filename(), "talmaris-vexholt.1");
 }

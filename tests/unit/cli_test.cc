@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"splice", "--bytes", "++1"}, "invalid value '++1' for '--bytes <BYTES>'" + RANGE, 5},
         ErrorCase{{"splice", "--bytes=-5"}, "invalid value '-5' for '--bytes <BYTES>'" + RANGE, 5},
         ErrorCase{{"stream", "-d", "-1"}, "invalid value '-1' for '--duration-sec <DURATION_SEC>'" + RANGE, 6},
-        ErrorCase{{"stream", "-d", "-1x"}, "a value is required for '--duration-sec <DURATION_SEC>' but none was supplied",
+        ErrorCase{{"stream", "-d", "-1x"},
+                  "a value is required for '--duration-sec <DURATION_SEC>' but none was supplied",
                   6},
         ErrorCase{{"splice", "--bytes", "1e3"}, "invalid value '1e3' for '--bytes <BYTES>'" + RANGE, 5},
         ErrorCase{{"splice", "--bytes", " 5"}, "invalid value ' 5' for '--bytes <BYTES>'" + RANGE, 5},
@@ -292,16 +293,16 @@ std::string taken_by(std::string_view option, std::string_view subcommands) {
 // An option given without its subcommand, or under one that does not take
 // it, names the subcommands that do, whatever the form it is written in;
 // that outranks a similar name, since the user wrote a real option.
-INSTANTIATE_TEST_SUITE_P(
-    OtherSubcommands, Tip,
-    ::testing::Values(TipCase{{"--payload", "x"}, taken_by("--payload", " 'waf'")},
-                      TipCase{{"--ip=1.2.3.4"}, taken_by("--ip", " 'quarantine'")},
-                      TipCase{{"-bx"}, taken_by("-b", " 'splice'")},
-                      TipCase{{"-u", "x"}, taken_by("-u", "s 'waf' and 'quarantine'")},
-                      TipCase{{"status", "-i", "x"}, taken_by("-i", "s 'quarantine' and 'stream'")},
-                      TipCase{{"quarantine", "--id", "x"}, taken_by("--id", " 'stream'")},
-                      TipCase{{"waf", "--html=x"}, taken_by("--html", " 'minify'")},
-                      TipCase{{"--pay", "x"}, ""}, TipCase{{"-x"}, ""}));
+INSTANTIATE_TEST_SUITE_P(OtherSubcommands, Tip,
+                         ::testing::Values(TipCase{{"--payload", "x"}, taken_by("--payload", " 'waf'")},
+                                           TipCase{{"--ip=1.2.3.4"}, taken_by("--ip", " 'quarantine'")},
+                                           TipCase{{"-bx"}, taken_by("-b", " 'splice'")},
+                                           TipCase{{"-u", "x"}, taken_by("-u", "s 'waf' and 'quarantine'")},
+                                           TipCase{{"status", "-i", "x"},
+                                                   taken_by("-i", "s 'quarantine' and 'stream'")},
+                                           TipCase{{"quarantine", "--id", "x"}, taken_by("--id", " 'stream'")},
+                                           TipCase{{"waf", "--html=x"}, taken_by("--html", " 'minify'")},
+                                           TipCase{{"--pay", "x"}, ""}, TipCase{{"-x"}, ""}));
 
 const std::string VERSION_TIP = "there is no version option; the version stands at the foot of the manual: ";
 
@@ -405,9 +406,10 @@ TEST(Diagnostic, EchoesABoundedPrefixOfTheOffendingWord) {
 TEST(Pages, TopLevelListsEverySubcommandThenHelp) {
   const std::string page = help_page("tv", std::nullopt);
   EXPECT_TRUE(page.starts_with(std::string(PROGRAM_ABOUT) + "\n\nUsage: tv [COMMAND]\n\nCommands:\n"));
-  EXPECT_TRUE(page.ends_with("  help        Print this message or the help of the given subcommand\n\nOptions:\n"
-                             "  -h, --help  Print help\n\n" +
-                             std::string(help_footer()) + "\n"));
+  EXPECT_TRUE(
+      page.ends_with("  help        Print this message or the help of the given subcommand\n\nOptions:\n"
+                     "  -h, --help  Print help\n\n" +
+                     std::string(help_footer()) + "\n"));
   for (const SubcommandDefinition& definition : subcommands()) {
     EXPECT_NE(page.find(std::string(definition.name) + " "), std::string::npos);
     EXPECT_NE(page.find(std::string(definition.about) + "\n"), std::string::npos);
@@ -432,20 +434,21 @@ TEST(Pages, SubcommandPageShowsOptionsWithDefaults) {
                 std::string(help_footer()) + "\n");
   EXPECT_EQ(help_page("tv", 8),
             "Run comprehensive human-verifiable demonstration across all 10 edge defense sub-engines\n\n"
-            "Usage: tv demo\n\nOptions:\n  -h, --help  Print help\n\n" + std::string(help_footer()) + "\n");
+            "Usage: tv demo\n\nOptions:\n  -h, --help  Print help\n\n" +
+                std::string(help_footer()) + "\n");
 }
 
 // The footer names the commands whose figures are fixed and a manual, which
 // each platform's tests name exactly (the docs test, the Windows program's).
 TEST(Pages, FooterNamesTheFixedFigureCommandsAndTheManual) {
   const std::string_view footer = help_footer();
-  EXPECT_TRUE(footer.starts_with(
-      "Figures of status, ebpf, websocket and splice are fixed values, not measurements. Manual: "))
+  EXPECT_TRUE(
+      footer.starts_with("Figures of status, ebpf, websocket and splice are fixed values, not measurements. Manual: "))
       << footer;
   for (const std::string_view name : {"status", "ebpf", "websocket", "splice"}) {
-    EXPECT_TRUE(std::any_of(subcommands().begin(), subcommands().end(),
-                            [&](const SubcommandDefinition& definition) { return definition.name == name; }))
-        << name;
+    EXPECT_TRUE(std::any_of(subcommands().begin(), subcommands().end(), [&](const SubcommandDefinition& definition) {
+      return definition.name == name;
+    })) << name;
   }
   EXPECT_EQ(footer.find('\n'), std::string_view::npos);
 }

@@ -265,10 +265,11 @@ UsageError unexpected_argument(std::string_view word, std::optional<std::size_t>
     return error;
   }
   const std::optional<std::string_view> spelling = option_spelling(word);
-  const std::vector<std::string_view> owners = spelling ? subcommands_taking(*spelling) : std::vector<std::string_view>{};
+  const std::vector<std::string_view> owners =
+      spelling ? subcommands_taking(*spelling) : std::vector<std::string_view>{};
   if (!owners.empty()) {
-    error.tip = quoted(*spelling) + " is an option of the subcommand" + (owners.size() > 1 ? "s " : " ") +
-                quoted_list(owners);
+    error.tip =
+        quoted(*spelling) + " is an option of the subcommand" + (owners.size() > 1 ? "s " : " ") + quoted_list(owners);
     return error;
   }
   if (subcommand && word.starts_with("--")) {
