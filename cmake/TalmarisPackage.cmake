@@ -37,7 +37,8 @@ find_program(TALMARIS_DPKG_DEB dpkg-deb)
 # in it; the static one on none.
 set(talmaris_shlibdeps "")
 if(NOT TALMARIS_STATIC)
-  set(talmaris_shlibdeps ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:talmaris-vexholt>)
+  # A path in the staged root, which installs under /usr (TalmarisDebianPackage.cmake).
+  set(talmaris_shlibdeps usr/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:talmaris-vexholt>)
 endif()
 file(GENERATE OUTPUT ${TALMARIS_DEBIAN_DIR}/packages.cmake CONTENT "\
 set(PACKAGES ${TALMARIS_PROGRAM_PACKAGE} ${TALMARIS_DEVELOPMENT_PACKAGE})
