@@ -222,24 +222,42 @@ UsageError unrecognized_subcommand(std::string_view word) {
   return error;
 }
 
-// Returns the option `word` spells without its value ("--name" of
-// "--name=value", "-x" of "-xvalue"), or nothing when it spells none.
-std::optional<std::string_view> option_spelling(std::string_view word) {
-  if (word.starts_with("--") && word.size() > 2) return word.substr(0, word.find('='));
-  if (word.size() > 1 && word[0] == '-' && word[1] != '-') return word.substr(0, 2);
+// A word written as an option: its spelling ("--name" or "-x") and the value
+// attached to it ("--name=value", "-xvalue"), if any.
+struct OptionWord {
+  std::string_view spelling;
+  std::optional<std::string_view> value;
+};
+
+// Returns `word` as an option word, or nothing when it is not written as one.
+std::optional<OptionWord> option_word(std::string_view word) {
+  if (word.starts_with("--") && word.size() > 2) {
+    const std::size_t equals = word.find('=');
+    if (equals == std::string_view::npos) return OptionWord{word, std::nullopt};
+    return OptionWord{word.substr(0, equals), word.substr(equals + 1)};
+  }
+  if (word.size() > 1 && word[0] == '-' && word[1] != '-') {
+    return OptionWord{word.substr(0, 2), word.size() > 2 ? std::optional(word.substr(2)) : std::nullopt};
+  }
   return std::nullopt;
 }
 
-// Returns the subcommands that take the option `spelling` ("--name" or
-// "-x"), in table order.
+// Returns the index of the option of `definition` spelt `spelling`.
+std::optional<std::size_t> find_option(const SubcommandDefinition& definition, std::string_view spelling) {
+  for (std::size_t j = 0; j < definition.options.size(); ++j) {
+    const OptionDefinition& option = definition.options[j];
+    if (spelling.starts_with("--") ? spelling.substr(2) == option.long_name : spelling[1] == option.short_name) {
+      return j;
+    }
+  }
+  return std::nullopt;
+}
+
+// Returns the subcommands that take the option `spelling`, in table order.
 std::vector<std::string_view> subcommands_taking(std::string_view spelling) {
   std::vector<std::string_view> owners;
   for (const SubcommandDefinition& definition : SUBCOMMANDS) {
-    const bool takes = std::any_of(definition.options.begin(), definition.options.end(), [&](const auto& option) {
-      return spelling.starts_with("--") ? spelling.substr(2) == option.long_name
-                                        : spelling.substr(1) == std::string_view(&option.short_name, 1);
-    });
-    if (takes) owners.push_back(definition.name);
+    if (find_option(definition, spelling)) owners.push_back(definition.name);
   }
   return owners;
 }
@@ -264,12 +282,12 @@ UsageError unexpected_argument(std::string_view word, std::optional<std::size_t>
     error.tip = VERSION_TIP;
     return error;
   }
-  const std::optional<std::string_view> spelling = option_spelling(word);
+  const std::optional<OptionWord> option = option_word(word);
   const std::vector<std::string_view> owners =
-      spelling ? subcommands_taking(*spelling) : std::vector<std::string_view>{};
+      option ? subcommands_taking(option->spelling) : std::vector<std::string_view>{};
   if (!owners.empty()) {
-    error.tip =
-        quoted(*spelling) + " is an option of the subcommand" + (owners.size() > 1 ? "s " : " ") + quoted_list(owners);
+    error.tip = quoted(option->spelling) + " is an option of the subcommand" + (owners.size() > 1 ? "s " : " ") +
+                quoted_list(owners);
     return error;
   }
   if (subcommand && word.starts_with("--")) {
@@ -353,22 +371,10 @@ ParseOutcome parse_subcommand(std::size_t index, std::span<const std::string_vie
     if (word == "--help" || (word == "-h" && short_help)) {
       return help_unless_invalid(HelpRequest{index}, words.subspan(i + 1), index);
     }
-    std::optional<std::size_t> found;
-    std::optional<std::string_view> value;
-    if (word.starts_with("--") && word.size() > 2) {
-      const std::size_t equals = word.find('=');
-      const std::string_view name = word.substr(2, equals == std::string_view::npos ? equals : equals - 2);
-      for (std::size_t j = 0; j < definition.options.size(); ++j) {
-        if (definition.options[j].long_name == name) found = j;
-      }
-      if (found && equals != std::string_view::npos) value = word.substr(equals + 1);
-    } else if (word.size() > 1 && word[0] == '-' && word[1] != '-') {
-      for (std::size_t j = 0; j < definition.options.size(); ++j) {
-        if (definition.options[j].short_name == word[1]) found = j;
-      }
-      if (found && word.size() > 2) value = word.substr(2);
-    }
+    const std::optional<OptionWord> written = option_word(word);
+    const std::optional<std::size_t> found = written ? find_option(definition, written->spelling) : std::nullopt;
     if (!found) return is_valid_utf8(word) ? unexpected_argument(word, index) : invalid_argument(word, index);
+    std::optional<std::string_view> value = written->value;
     const OptionDefinition& option = definition.options[*found];
     // A separate word beginning with "-" is an option, never a value; but
     // after an integer option a minus and digits is a negative number meant
