@@ -38,8 +38,8 @@ define need
 	@missing=""; for tool in $(1); do command -v $$tool > /dev/null || missing="$$missing $$tool"; done; \
 	[ -z "$$missing" ] || { echo "make: missing:$$missing; install with: ./scripts/install-deps $(2)" >&2; exit 1; }
 endef
-PROGRAM_TOOLS = cmake ninja g++ pkg-config gzip
-TEST_TOOLS = $(PROGRAM_TOOLS) dpkg-deb dpkg-gencontrol lintian man file valgrind strace zsh fish
+PROGRAM_TOOLS = cmake ninja g++ gzip
+TEST_TOOLS = $(PROGRAM_TOOLS) pkg-config dpkg-deb dpkg-gencontrol lintian man file valgrind strace zsh fish
 CLANG_TOOLS = $(PROGRAM_TOOLS) clang++-14
 # The other platforms' cross compilers and emulators, where `make test` builds them;
 # the Windows build renders its manual as text with groff.

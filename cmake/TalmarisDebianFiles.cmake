@@ -33,11 +33,11 @@ install(FILES ${TALMARIS_INSTALL_STAGE}/lintian-overrides DESTINATION ${CMAKE_IN
 
 # The Debian source packages, with their versions, whose code the static
 # program holds, found from a file of each that the link uses: the C
-# library, the C++ runtime and libgcc, nettle, and asio's headers.
+# library, the C++ runtime and libgcc, and asio's headers.
 # TALMARIS_STATIC_BUILT_USING lists them all, so that a security update of any
 # of them rebuilds the program; TALMARIS_BUILT_USING those whose licence, the
 # LGPL, asks that their source go with a statically linked program: the C
-# library and nettle. Both are empty without dpkg or for a dynamic program.
+# library. Both are empty without dpkg or for a dynamic program.
 set(TALMARIS_BUILT_USING "")
 set(TALMARIS_STATIC_BUILT_USING "")
 find_program(TALMARIS_DPKG_QUERY dpkg-query)
@@ -47,13 +47,12 @@ if(TALMARIS_STATIC AND TALMARIS_DPKG_QUERY)
   talmaris_link_file(libc.a libc)
   talmaris_link_file(libstdc++.a libstdcxx)
   talmaris_link_file(libgcc.a libgcc)
-  get_target_property(nettle PkgConfig::NETTLE INTERFACE_LINK_LIBRARIES)
   set(lgpl_sources "")
   set(sources "")
-  foreach(file IN ITEMS ${libc} ${libstdcxx} ${libgcc} ${nettle} ${ASIO_INCLUDE_DIR}/asio.hpp)
+  foreach(file IN ITEMS ${libc} ${libstdcxx} ${libgcc} ${ASIO_INCLUDE_DIR}/asio.hpp)
     talmaris_source_of(${file} source)
     list(APPEND sources "${source}")
-    if("${file}" STREQUAL "${libc}" OR file IN_LIST nettle)
+    if("${file}" STREQUAL "${libc}")
       list(APPEND lgpl_sources "${source}")
     endif()
   endforeach()

@@ -59,10 +59,7 @@ install(FILES ${TALMARIS_INSTALL_STAGE}/copyright
 install(FILES ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt ${PROJECT_SOURCE_DIR}/examples/main.cc
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${TALMARIS_DEVELOPMENT_PACKAGE}/examples COMPONENT development)
 
-# talmaris.pc, for those who find libraries through pkg-config. The engines
-# are a static library only, so what they link is a public requirement: the
-# plain `pkg-config --libs talmaris`, which Meson and most build files ask for,
-# gives the whole link line, as `--static` does. The file
+# talmaris.pc, for those who find libraries through pkg-config. The file
 # names the prefix it is installed under, which `cmake --install --prefix`
 # (and so `make install PREFIX=...`) may choose after configuring: the
 # template is filled with all else here, and with the prefix when installed.

@@ -1,6 +1,4 @@
-# The Windows build, cross-compiled here (cmake/toolchains/). What Linux takes
-# from Debian's libraries, Windows provides itself: SHA-256 through BCrypt
-# (src/lib). asio and
+# The Windows build, cross-compiled here (cmake/toolchains/). asio and
 # GoogleTest, which need no system of their own, come from Debian's packages
 # as sources.
 

@@ -304,7 +304,7 @@ TEST_F(Hardening, MarksItsBranchTargetsForBti) {
   constexpr std::uint32_t BTI = 1;
   if (!(elf.aarch64_features() & BTI) && !(ElfFile(read_file(TALMARIS_START_FILE)).aarch64_features() & BTI)) {
     GTEST_SKIP() << "the platform's static libraries carry no BTI note (" << TALMARIS_START_FILE
-                 << " among them, as all of Debian 12's arm64 C library, libstdc++, libgcc and nettle), so a static "
+                 << " among them, as all of Debian 12's arm64 C library, libstdc++ and libgcc), so a static "
                     "link drops it; forcing it would stop the program on a BTI processor";
   }
   EXPECT_TRUE(elf.aarch64_features() & BTI) << "the program's GNU property note does not declare BTI";

@@ -51,8 +51,8 @@ RunResult configure_consumer(const TempDir& prefix, const std::string& build_dir
 const std::string EXAMPLE_DIR = "share/doc/libtalmaris-dev/examples";
 
 // Checks that the example program built at `program` prints what it should:
-// among its lines a certificate id, which links nettle's SHA-256, so that a
-// link line without nettle fails here.
+// among its lines a certificate id, which hashes with the library's own
+// SHA-256.
 void expect_example_runs(const std::string& program) {
   const RunResult ran = run_built(program, {});
   EXPECT_EQ(ran.out, "talmaris " TALMARIS_VERSION
@@ -106,18 +106,18 @@ TEST(Install, PutsEveryFileInItsConventionalPlace) {
   EXPECT_EQ(run_built(prefix / "bin/talmaris-vexholt", {"mcp"}).out, run({"mcp"}).out);
 }
 
-// A consumer's link interface holds what it must link, and no empty entry
-// where this build's own settings (warnings, the helpers' include paths)
-// would have been private links.
+// The engines need nothing but the C++ library, so a consumer's link
+// interface is empty: no other library, and no empty entry where this build's
+// own settings (warnings, the helpers' include paths) would have been private
+// links.
 TEST(Install, ExportsALinkInterfaceOfWhatTheLibraryNeedsAlone) {
   const TempDir prefix;
   const RunResult result = install(prefix, {"--component", "development"});
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   const std::string targets =
       read_file(prefix / (std::string(TALMARIS_INSTALL_LIBDIR) + "/cmake/talmaris/talmarisTargets.cmake"));
-  const std::size_t at = targets.find("INTERFACE_LINK_LIBRARIES ");
-  ASSERT_NE(at, std::string::npos) << targets;
-  EXPECT_EQ(targets.substr(at, targets.find('\n', at) - at), "INTERFACE_LINK_LIBRARIES \"PkgConfig::NETTLE\"");
+  ASSERT_NE(targets.find("talmaris::engines"), std::string::npos) << targets;
+  EXPECT_EQ(targets.find("INTERFACE_LINK_LIBRARIES"), std::string::npos) << targets;
 }
 
 TEST(Install, StripsTheProgramWhenAsked) {

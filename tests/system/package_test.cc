@@ -88,7 +88,7 @@ TEST_F(Package, UnpackedProgramRunsTheDemoAndItsManualPageRenders) {
 TEST_F(Package, DevelopmentPackageHoldsTheLibraryHeadersAndCMakePackage) {
   const std::string package = deb("libtalmaris-dev");
   ASSERT_FALSE(package.empty());
-  EXPECT_EQ(field(package, "Depends"), "nettle-dev, pkg-config\n");
+  EXPECT_EQ(field(package, "Depends"), "pkg-config\n");
   // Installable beside the same package of another architecture.
   EXPECT_EQ(field(package, "Multi-Arch"), "same\n");
   EXPECT_EQ(summary(package), "C++ library of the talmaris-vexholt edge-defense engines");
@@ -142,7 +142,7 @@ TEST_F(Package, ProgramNamesTheSourcesItIsBuiltWith) {
   const std::string built_using = field(package, "Built-Using");
   const std::string static_built_using = field(package, "Static-Built-Using");
   EXPECT_NE(built_using.find(glibc), std::string::npos) << built_using;
-  for (const char* source : {"gcc-", "nettle (= ", "asio (= "}) {
+  for (const char* source : {"gcc-", "asio (= "}) {
     EXPECT_NE(static_built_using.find(source), std::string::npos) << source << " missing from " << static_built_using;
   }
   EXPECT_NE(static_built_using.find(glibc), std::string::npos) << static_built_using;

@@ -1,6 +1,5 @@
 // Calls three engines through the installed headers and library, one of them
-// hashing with nettle, so that the link needs every library the package
-// names; prints "ok" and exits 0 when all give the expected results.
+// hashing, so that the link needs all of the library; prints "ok" and exits 0 when all give the expected results.
 #include <cstdio>
 #include <string_view>
 
