@@ -142,8 +142,13 @@ TEST_F(PeHardening, ProtectsTheStackWithoutADllOfItsOwn) {
 }
 
 // What the program needs of Windows is its own system libraries, present on
-// every Windows 10 and later: no runtime DLL of the compiler's, and no
-// icu.dll (the searches fold text without a Unicode library).
+// every Windows 10 and later, and only those a run uses: no runtime DLL of
+// the compiler's, no icu.dll (the searches fold text without a Unicode
+// library) and no bcrypt.dll (SHA-256 is the library's own). Besides the
+// system and the C runtime (kernel32, msvcrt) and the command line in
+// UTF-16 (shell32's CommandLineToArgvW): advapi32, whose random numbers
+// seed the stack protector's canary (GCC's libssp), and ws2_32, which asio's
+// io_context starts before main.
 TEST_F(PeHardening, ImportsOnlyTheSystemsOwnLibraries) {
   std::set<std::string> imported;
   for (const std::string& dll : program.imported_dlls()) {
@@ -151,8 +156,8 @@ TEST_F(PeHardening, ImportsOnlyTheSystemsOwnLibraries) {
     for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     imported.insert(lower);
   }
-  EXPECT_EQ(imported, (std::set<std::string>{"advapi32.dll", "bcrypt.dll", "kernel32.dll", "msvcrt.dll", "shell32.dll",
-                                             "ws2_32.dll"}));
+  EXPECT_EQ(imported,
+            (std::set<std::string>{"advapi32.dll", "kernel32.dll", "msvcrt.dll", "shell32.dll", "ws2_32.dll"}));
 }
 
 }  // namespace
