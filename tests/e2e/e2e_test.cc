@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/cli.h"
 #include "app/settings.h"
 #include "child_process.h"
 
@@ -55,6 +56,27 @@ INSTANTIATE_TEST_SUITE_P(Runs, Edge,
                                            EdgeCase{"PepperedDemo", {"demo"}, "operator-secret"},
                                            EdgeCase{"EmptyPepperFatal", {"demo"}, ""}),
                          [](const ::testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
+
+// The program reads no environment variable but its pepper setting: the
+// settings of libraries a program might link (a choice of vector code, a
+// request for diagnostics) change no byte of any run, and nothing reaches
+// standard error.
+TEST(Environment, OtherVariablesChangeNoRun) {
+  RunOptions options;
+  options.argv0 = "talmaris-vexholt";
+  options.environment = {"NETTLE_FAT_VERBOSE=1", "NETTLE_FAT_OVERRIDE=none", "OPENSSL_ia32cap=0"};
+  std::vector<std::vector<std::string>> runs{{}};
+  for (const cli::SubcommandDefinition& definition : cli::subcommands()) runs.push_back({std::string(definition.name)});
+  for (const std::vector<std::string>& words : runs) {
+    const std::string name = words.empty() ? "the greeting" : words[0];
+    const RunResult process = run(words, options);
+    std::vector<std::string_view> args{"talmaris-vexholt"};
+    args.insert(args.end(), words.begin(), words.end());
+    EXPECT_EQ(process.out, run_main(args, Settings{}).standard_output.joined()) << name;
+    EXPECT_EQ(process.err, "") << name;
+    EXPECT_EQ(process.status, 0) << name;
+  }
+}
 
 TEST(Mcp, EndsAtOnceWithStdinOpen) {
   const RunResult result = run({"mcp"}, with_stdin_open());

@@ -29,6 +29,8 @@ struct RunOptions {
   // The size in bytes beyond which the child may not grow a file, where the
   // platform has such a limit (can_limit_file_size); none when absent.
   std::optional<std::uint64_t> file_size_limit{};
+  // Entries "NAME=value" added to the environment the child inherits.
+  std::vector<std::string> environment{};
 };
 
 // Returns the path of `name` found on PATH, or nothing (Linux only).

@@ -151,6 +151,7 @@ RunResult run_program(const std::string& binary, const std::vector<std::string>&
     if (std::strncmp(*entry, "TALMARIS_IP_PEPPER=", 19) != 0) environment.emplace_back(*entry);
   }
   if (options.pepper) environment.push_back("TALMARIS_IP_PEPPER=" + *options.pepper);
+  environment.insert(environment.end(), options.environment.begin(), options.environment.end());
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);

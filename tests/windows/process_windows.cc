@@ -225,7 +225,10 @@ RunResult run_command_line(const std::string& binary, const std::wstring& line, 
   startup.hStdError = options.stderr_closed ? nullptr : err.write.get();
 
   std::wstring mutable_line = line;
-  std::wstring block = environment_block(options.pepper, environment);
+  std::vector<std::wstring> added;
+  for (const std::string& entry : options.environment) added.push_back(wide_from_utf8(entry));
+  added.insert(added.end(), environment.begin(), environment.end());
+  std::wstring block = environment_block(options.pepper, added);
   const std::wstring application = wide_from_utf8(binary);
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(application.c_str(), mutable_line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
