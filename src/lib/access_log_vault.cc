@@ -21,6 +21,7 @@ void append_padded(std::string& out, std::uint64_t value, int width) {
 }  // namespace
 
 std::string format_rfc3339_utc(UtcTime time) {
+  if (time.seconds > LATEST_WRITABLE_SECONDS || time.nanos > 999'999'999) throw TimeNotWritable(time);
   using namespace std::chrono;
   const sys_days day{floor<days>(seconds{static_cast<std::int64_t>(time.seconds)})};
   const year_month_day date{day};

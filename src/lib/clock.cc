@@ -1,6 +1,13 @@
 #include "talmaris/clock.h"
 
+#include <string>
+
 namespace talmaris {
+
+TimeNotWritable::TimeNotWritable(UtcTime time)
+    : std::out_of_range("the time " + std::to_string(time.seconds) + " s and " + std::to_string(time.nanos) +
+                        " ns since 1970-01-01T00:00:00 UTC is after 9999-12-31T23:59:59.999999999 or has more "
+                        "than 999999999 ns in a second") {}
 
 ClockBeforeEpoch::ClockBeforeEpoch()
     : std::runtime_error("the system clock reads a time before 1970-01-01T00:00:00 UTC") {}

@@ -125,7 +125,24 @@ INSTANTIATE_TEST_SUITE_P(
                       TimestampCase{{1'700'000'000, 999'999'999}, "2023-11-14T22:13:20.999999999+00:00"},
                       TimestampCase{{1'709'251'199, 0}, "2024-02-29T23:59:59+00:00"},
                       TimestampCase{{951'825'600, 0}, "2000-02-29T12:00:00+00:00"},
-                      TimestampCase{{4'107'542'400, 0}, "2100-03-01T00:00:00+00:00"}));
+                      TimestampCase{{4'107'542'400, 0}, "2100-03-01T00:00:00+00:00"},
+                      TimestampCase{{LATEST_WRITABLE_SECONDS, 999'999'999}, "9999-12-31T23:59:59.999999999+00:00"}));
+
+// A time the four-digit year cannot hold, or a fraction of a second that is
+// not one, is refused rather than written as a date no parser reads (year
+// 10000) or a wrong one (a count of seconds that overflows the calendar).
+TEST(FormatRfc3339Utc, RefusesWhatItsFormCannotWrite) {
+  for (const UtcTime time :
+       {UtcTime{LATEST_WRITABLE_SECONDS + 1, 0}, UtcTime{UINT64_MAX, 0},
+        UtcTime{LATEST_WRITABLE_SECONDS, 1'000'000'000}, UtcTime{0, 1'000'000'000}, UtcTime{0, UINT32_MAX}}) {
+    EXPECT_THROW(format_rfc3339_utc(time), TimeNotWritable) << time.seconds << " s " << time.nanos << " ns";
+  }
+  EngineState state;
+  EXPECT_THROW(
+      log_access(state, "192.0.2.1", "GET", "/", 200, 1.0, IP_PEPPER_DEFAULT, {LATEST_WRITABLE_SECONDS + 1, 0}),
+      TimeNotWritable);
+  EXPECT_TRUE(state.access_log.empty());
+}
 
 }  // namespace
 }  // namespace talmaris

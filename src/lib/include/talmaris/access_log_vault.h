@@ -39,11 +39,15 @@ inline constexpr std::string_view IP_PEPPER_DEFAULT = "_TKRV_LANTHORN_SALTBOX_91
 
 // Writes `time` in RFC 3339 form: YYYY-MM-DDTHH:MM:SS, a fraction of 3, 6 or
 // 9 digits only when the sub-second part is not zero (the fewest that hold it
-// exactly), then "+00:00".
+// exactly), then "+00:00". Throws TimeNotWritable for a time the four-digit
+// year cannot hold (after 9999-12-31T23:59:59.999999999) or a `nanos` above
+// 999999999.
 std::string format_rfc3339_utc(UtcTime time);
 
 // Logs one access at time `now` with the given pepper: appends the entry to
-// `state.access_log` and returns a copy. Accepts any texts, unvalidated.
+// `state.access_log` and returns a copy. Accepts any texts, unvalidated; a
+// `now` that format_rfc3339_utc refuses throws TimeNotWritable and logs
+// nothing.
 AccessLogEntry log_access(EngineState& state, std::string_view ip, std::string_view method, std::string_view path,
                           std::uint16_t status_code, double response_ms, std::string_view pepper, UtcTime now);
 
