@@ -34,6 +34,22 @@ std::uint32_t load_big_endian(const unsigned char* bytes) {
          std::uint32_t{bytes[3]};
 }
 
+// One round of the compression, given the round's constant plus its
+// schedule word. Of the eight working variables it changes two, `d` (to the
+// standard's new e) and `h` (to its new a); the others shift one place, which
+// the next round's call does by naming them in another order, so that eight
+// calls in a row bring every variable back to its own name.
+inline void round(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t& d, std::uint32_t e, std::uint32_t f,
+                  std::uint32_t g, std::uint32_t& h, std::uint32_t constant_and_word) {
+  const std::uint32_t sum1 = std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25);
+  const std::uint32_t choose = (e & f) ^ (~e & g);
+  const std::uint32_t t1 = h + sum1 + choose + constant_and_word;
+  const std::uint32_t sum0 = std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22);
+  const std::uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
+  d += t1;
+  h = t1 + sum0 + majority;
+}
+
 // One message in the making: the hash value, the bytes of a block not yet
 // full, and the message's length so far.
 class Hasher {
@@ -90,21 +106,15 @@ class Hasher {
     }
     std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
     std::uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
-    for (std::size_t t = 0; t < 64; ++t) {
-      const std::uint32_t sum1 = std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25);
-      const std::uint32_t choose = (e & f) ^ (~e & g);
-      const std::uint32_t t1 = h + sum1 + choose + ROUND_CONSTANTS[t] + schedule[t];
-      const std::uint32_t sum0 = std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22);
-      const std::uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
-      const std::uint32_t t2 = sum0 + majority;
-      h = g;
-      g = f;
-      f = e;
-      e = d + t1;
-      d = c;
-      c = b;
-      b = a;
-      a = t1 + t2;
+    for (std::size_t t = 0; t < 64; t += 8) {
+      round(a, b, c, d, e, f, g, h, ROUND_CONSTANTS[t] + schedule[t]);
+      round(h, a, b, c, d, e, f, g, ROUND_CONSTANTS[t + 1] + schedule[t + 1]);
+      round(g, h, a, b, c, d, e, f, ROUND_CONSTANTS[t + 2] + schedule[t + 2]);
+      round(f, g, h, a, b, c, d, e, ROUND_CONSTANTS[t + 3] + schedule[t + 3]);
+      round(e, f, g, h, a, b, c, d, ROUND_CONSTANTS[t + 4] + schedule[t + 4]);
+      round(d, e, f, g, h, a, b, c, ROUND_CONSTANTS[t + 5] + schedule[t + 5]);
+      round(c, d, e, f, g, h, a, b, ROUND_CONSTANTS[t + 6] + schedule[t + 6]);
+      round(b, c, d, e, f, g, h, a, ROUND_CONSTANTS[t + 7] + schedule[t + 7]);
     }
     state_[0] += a;
     state_[1] += b;
