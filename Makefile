@@ -39,7 +39,7 @@ define need
 	[ -z "$$missing" ] || { echo "make: missing:$$missing; install with: ./scripts/install-deps $(2)" >&2; exit 1; }
 endef
 PROGRAM_TOOLS = cmake ninja g++ gzip
-TEST_TOOLS = $(PROGRAM_TOOLS) pkg-config dpkg-deb dpkg-gencontrol lintian man file valgrind strace zsh fish
+TEST_TOOLS = $(PROGRAM_TOOLS) pkg-config dpkg-buildpackage dh lintian man file valgrind strace zsh fish
 CLANG_TOOLS = $(PROGRAM_TOOLS) clang++-14
 # The other platforms' cross compilers and emulators, where `make test` builds them;
 # the Windows build renders its manual as text with groff.
@@ -99,7 +99,7 @@ arm64:
 
 ## arm64-package  the arm64 Debian packages, in build/arm64/, without building the tests
 arm64-package:
-	$(call need,$(PROGRAM_TOOLS) dpkg-deb dpkg-gencontrol $(ARM64_TOOLS),test)
+	$(call need,$(PROGRAM_TOOLS) dpkg-buildpackage dh $(ARM64_TOOLS),test)
 	cmake --preset arm64 $(PROGRAM_ONLY)
 	cmake --build --preset arm64 --target debian-packages
 
@@ -121,7 +121,7 @@ clang:
 
 ## package   the Debian packages talmaris-vexholt and libtalmaris-dev, in build/release/
 package: build
-	$(call need,dpkg-deb dpkg-gencontrol,test)
+	$(call need,dpkg-buildpackage dh,test)
 	cmake --build --preset release --target debian-packages
 
 # QUICK=1 runs each benchmark briefly, which shows that it still runs (CI);

@@ -78,7 +78,7 @@ TEST(Install, PutsEveryFileInItsConventionalPlace) {
   const std::string libdir = TALMARIS_INSTALL_LIBDIR;
   const std::vector<std::string> files = {
       "bin/talmaris-vexholt",
-      "share/man/man1/talmaris-vexholt.1.gz",
+      "share/man/man1/talmaris-vexholt.1",
       "share/bash-completion/completions/talmaris-vexholt",
       "share/zsh/vendor-completions/_talmaris-vexholt",
       "share/fish/vendor_completions.d/talmaris-vexholt.fish",
@@ -149,6 +149,29 @@ TEST(Install, ConsumerProjectFindsLinksAndRunsTheEngines) {
     EXPECT_EQ(ran.out, "ok\n") << program;
     EXPECT_EQ(ran.err, "") << program;
     EXPECT_EQ(ran.status, 0) << program;
+  }
+}
+
+// Added to another project, the tree builds the engine library and nothing
+// of its own besides: not the program, its tools or its tests, which would
+// need their own dependencies (GoogleTest) and slow the project's build.
+TEST(Install, SubprojectBuildsTheLibraryAlone) {
+  const TempDir build;
+  std::vector<std::string> arguments =
+      configure_arguments(std::string(TALMARIS_SOURCE_DIR) + "/tests/system/subproject", build.path().string());
+  arguments.insert(arguments.end(), {std::string("-DTALMARIS_SOURCE_DIR=") + TALMARIS_SOURCE_DIR,
+                                     std::string("-DCMAKE_EXE_LINKER_FLAGS=") + TALMARIS_CONSUMER_LINK_FLAGS});
+  const RunResult configured = run_program(TALMARIS_CMAKE, arguments);
+  ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
+  const RunResult built = run_program(TALMARIS_CMAKE, {"--build", build.path().string()});
+  ASSERT_EQ(built.status, 0) << built.out << built.err;
+  const RunResult ran = run_built(build / "consumer", {});
+  EXPECT_EQ(ran.out, "ok\n");
+  EXPECT_EQ(ran.status, 0);
+  // Only the library's folder of the tree is configured.
+  EXPECT_TRUE(std::filesystem::exists(build / "talmaris/src/lib"));
+  for (const char* other : {"talmaris/src/main", "talmaris/tools", "talmaris/tests", "talmaris/fuzz"}) {
+    EXPECT_FALSE(std::filesystem::exists(build / other)) << other;
   }
 }
 

@@ -1,6 +1,7 @@
-// dpkg's tools build the Debian packages from this build, laid out as Debian's
-// own: each with its summary, changelog and copyright file, the manual page
-// compressed, the library in the multiarch directory. The program's package,
+// debhelper builds the Debian packages from this build (its `debian-packages`
+// target), laid out as Debian's own: each with its summary, changelog and
+// copyright file, the manual page compressed, the library in the multiarch
+// directory. The program's package,
 // unpacked with dpkg -x, runs the demonstration and its manual page renders;
 // the development package holds the library, its headers and the CMake
 // package. lintian finds no error or warning in either, and a strict umask
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,24 +130,42 @@ TEST_F(Package, LintianFindsNoErrorOrWarning) {
   EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
 }
 
+// Returns the "source (= version)" entries of a Built-Using field, by name.
+std::map<std::string, std::string> sources_of(const std::string& field) {
+  std::map<std::string, std::string> sources;
+  std::istringstream entries(field);
+  for (std::string entry; std::getline(entries >> std::ws, entry, ',');) {
+    if (entry.ends_with('\n')) entry.pop_back();
+    const std::size_t space = entry.find(' ');
+    sources[entry.substr(0, space)] = entry.substr(space + 1);
+  }
+  return sources;
+}
+
+// The program names exactly the sources of what it links: the C library in
+// Built-Using (its licence asks for it), and with the C++ runtime and Asio in
+// Static-Built-Using, each at the version installed here.
 TEST_F(Package, ProgramNamesTheSourcesItIsBuiltWith) {
   if (!TALMARIS_STATIC_PROGRAM) GTEST_SKIP() << "what is checked here is the static release program's packages";
   const std::string package = deb("talmaris-vexholt");
   ASSERT_FALSE(package.empty());
-  // One line per architecture dpkg has the C library for; multiarch keeps
-  // their versions the same.
-  std::string glibc = run_program(TALMARIS_DPKG_QUERY,
-                                  {"--show", "--showformat=${source:Package} (= ${source:Version})\n", "libc6-dev"})
-                          .out;
-  glibc.resize(glibc.find('\n'));
-  ASSERT_TRUE(glibc.starts_with("glibc (= ")) << glibc;
-  const std::string built_using = field(package, "Built-Using");
-  const std::string static_built_using = field(package, "Static-Built-Using");
-  EXPECT_NE(built_using.find(glibc), std::string::npos) << built_using;
-  for (const char* source : {"gcc-", "asio (= "}) {
-    EXPECT_NE(static_built_using.find(source), std::string::npos) << source << " missing from " << static_built_using;
-  }
-  EXPECT_NE(static_built_using.find(glibc), std::string::npos) << static_built_using;
+  std::string architecture = field(package, "Architecture");
+  const bool cross = architecture != run_program(TALMARIS_DPKG, {"--print-architecture"}).out;
+  architecture.pop_back();
+  const std::string gcc = std::string("gcc-") + TALMARIS_CXX_COMPILER_MAJOR;
+  // "(= version)" of the source of the installed package `name`.
+  const auto version_of = [](const std::string& name) {
+    return run_program(TALMARIS_DPKG_QUERY, {"--show", "--showformat=(= ${source:Version})", name}).out;
+  };
+  const std::string glibc = version_of("libc6-dev:" + architecture);
+  ASSERT_TRUE(glibc.starts_with("(= ")) << glibc;
+  const std::string runtime =
+      "libstdc++-" TALMARIS_CXX_COMPILER_MAJOR "-dev" + (cross ? "-" + architecture + "-cross" : std::string());
+  EXPECT_EQ(sources_of(field(package, "Built-Using")), (std::map<std::string, std::string>{{"glibc", glibc}}));
+  EXPECT_EQ(
+      sources_of(field(package, "Static-Built-Using")),
+      (std::map<std::string, std::string>{
+          {"asio", version_of("libasio-dev")}, {cross ? gcc + "-cross" : gcc, version_of(runtime)}, {"glibc", glibc}}));
 }
 
 TEST_F(Package, PermissionsAreTheSameUnderAnyUmask) {

@@ -8,9 +8,13 @@
 // package that holds its file. A stale entry breaks nothing, since the linker
 // skips a pattern that matches no section, but gathers nothing either, and
 // the runs fault in more of the program; nothing else would say so. Skipped
-// where the build links without the list.
+// where the build links without the list, and failed where the program is
+// the link it is made for yet was linked without it.
+#include <elf.h>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -82,8 +86,27 @@ std::string build_dir_argument() {
   return build.starts_with(source) ? build.substr(source.size()) : build;
 }
 
+// Returns whether the program is the link the list is made for: static, by
+// g++, for x86-64, as its ELF header says rather than the build's settings,
+// so that a build that should use the list and lost it is told apart from
+// one that never had it.
+bool is_the_link_the_order_is_for() {
+  const std::string program = read_file(TALMARIS_BINARY);
+  Elf64_Ehdr header{};
+  if (program.size() < sizeof header) return false;
+  std::memcpy(&header, program.data(), sizeof header);
+  return TALMARIS_STATIC_PROGRAM && header.e_machine == EM_X86_64 &&
+         std::string_view(TALMARIS_CXX_COMPILER_ID) == "GNU";
+}
+
 TEST(StartupOrder, EveryEntryPlacesASectionInTheReleaseLink) {
-  if (std::string_view(TALMARIS_STARTUP_ORDER).empty()) GTEST_SKIP() << TALMARIS_STARTUP_ORDER_SKIPPED;
+  if (std::string_view(TALMARIS_STARTUP_ORDER).empty()) {
+    ASSERT_FALSE(is_the_link_the_order_is_for())
+        << "the program is the static g++ link for x86-64 that src/main/startup-order.ld is made for, yet "
+           "src/main/CMakeLists.txt linked it without the list: "
+        << TALMARIS_STARTUP_ORDER_SKIPPED;
+    GTEST_SKIP() << TALMARIS_STARTUP_ORDER_SKIPPED;
+  }
   const std::vector<std::string> entries = entries_of(read_file(TALMARIS_STARTUP_ORDER));
   ASSERT_FALSE(entries.empty()) << "no entry in " << TALMARIS_STARTUP_ORDER;
   const std::string link_map = read_file(TALMARIS_LINK_MAP);
