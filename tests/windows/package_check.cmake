@@ -55,8 +55,7 @@ endforeach()
 # version and pointers to the manual and the notices; the manual the page's
 # sections and footer, in plain text (a heading stands alone on its line, no
 # character struck over another, no terminal escape); the notices each part
-# linked in, its package, the copyright notices and licences, and none of
-# the copyright files' parts that cover only what the program does not hold.
+# linked in, its package, and each package's copyright file whole.
 string(ASCII 8 backspace)
 string(ASCII 27 escape)
 string(REPLACE "." "\\." version_pattern "${VERSION}")
@@ -78,20 +77,7 @@ foreach(check IN ITEMS
     "notice|the MinGW-w64 runtime"
     "notice|from the Debian package mingw-w64-x86-64-dev "
     "notice|Asio, a library of C++ headers"
-    "notice|GCC is Copyright (C) 1986,"
-    "notice|GCC RUNTIME LIBRARY EXCEPTION"
-    "notice|the mingw-w64 project"
-    "notice|License: ZPL-2.1\n Redistribution and use in source and binary forms"
-    "notice|Files: mingw-w64-crt/gdtoa/*"
-    "notice|Files: mingw-w64-libraries/winpthreads/*"
-    "notice|Christopher M. Kohlhoff"
-    "notice|Boost Software License - Version 1.0"
-    "notice|GNU GENERAL PUBLIC LICENSE\n                       Version 3"
-    "notice|Language       Compiler package|absent"
-    "notice|\ngcc/go/gofrontend, libgo:\n|absent"
-    "notice|\nThe Debian packaging is:\n|absent"
-    "notice|\nFiles: debian/|absent"
-    "notice|\nFiles: mingw-w64-tools/|absent")
+    "notice|GNU GENERAL PUBLIC LICENSE\n                       Version 3")
   string(REPLACE "|" ";" check "${check}")
   list(GET check 0 name)
   list(GET check 1 wanted)
@@ -111,6 +97,13 @@ foreach(check IN ITEMS
     elseif(how STREQUAL "find" AND at EQUAL -1)
       string(APPEND failures "the .zip's ${name} does not hold: ${wanted}\n")
     endif()
+  endif()
+endforeach()
+foreach(package IN ITEMS gcc-mingw-w64-base mingw-w64-x86-64-dev libasio-dev)
+  file(READ /usr/share/doc/${package}/copyright copyright)
+  string(FIND "${notice}" "${copyright}" at)
+  if(at EQUAL -1)
+    string(APPEND failures "the .zip's notice does not hold /usr/share/doc/${package}/copyright whole\n")
   endif()
 endforeach()
 if(NOT failures STREQUAL "")
