@@ -1,7 +1,8 @@
-# Thin wrappers over the CMake presets. `make help` lists them. No target
-# installs anything: only scripts/install-deps changes the machine, and a
-# target whose tools are missing stops, naming them and the install-deps line
-# that brings them.
+# The commands a user types, each a wrapper over the CMake presets
+# (CMakePresets.json), CTest and dpkg-buildpackage. `make help` lists them.
+# No target installs anything: only scripts/install-deps changes the machine,
+# and a target whose tools are missing stops, naming them and the
+# install-deps line that brings them.
 .PHONY: all build demo install test windows windows-package arm64 arm64-package asan clang fuzz bench package lint format clean help
 
 # Where `make install` puts the program, its manual page, completions and the
@@ -15,8 +16,7 @@ INSTALL_PREFIX = $(patsubst ~/%,$(HOME)/%,$(patsubst ~,$(HOME),$(PREFIX)))
 # The release build serves the program and the tests alike: the program's
 # targets build without the test framework, and `make test` turns the tests on
 # in the same build tree, so nothing is compiled twice.
-RELEASE = build/release
-PROGRAM = $(RELEASE)/src/main/talmaris-vexholt
+PROGRAM = build/release/src/main/talmaris-vexholt
 # Warnings are errors only where WERROR=ON says so (CI does); a user's build
 # warns and goes on. Every target passes the same value, so that alternating
 # `make demo` and `make test` rebuilds nothing.
@@ -24,27 +24,25 @@ WERROR ?= OFF
 PROGRAM_ONLY = -DTALMARIS_BUILD_TESTS=OFF -DTALMARIS_WERROR=$(WERROR)
 WITH_TESTS = -DTALMARIS_BUILD_TESTS=ON -DTALMARIS_WERROR=$(WERROR)
 
-# Configures, builds and tests one preset: $(1) the preset, $(2) extra cache
-# settings. Another platform's tests join `make test` as one more call.
-define build_and_test
-	cmake --preset $(1) $(2)
-	cmake --build --preset $(1)
-	ctest --preset $(1)
-endef
-
 # Stops, naming each missing tool of $(1) and `scripts/install-deps $(2)`,
 # which installs it.
 define need
 	@missing=""; for tool in $(1); do command -v $$tool > /dev/null || missing="$$missing $$tool"; done; \
 	[ -z "$$missing" ] || { echo "make: missing:$$missing; install with: ./scripts/install-deps $(2)" >&2; exit 1; }
 endef
-PROGRAM_TOOLS = cmake ninja g++ gzip
+PROGRAM_TOOLS = cmake ninja g++ dpkg-parsechangelog
 TEST_TOOLS = $(PROGRAM_TOOLS) pkg-config dpkg-buildpackage dh lintian man file valgrind strace zsh fish
-CLANG_TOOLS = $(PROGRAM_TOOLS) clang++-14
-# The other platforms' cross compilers and emulators, where `make test` builds them;
-# the Windows build renders its manual as text with groff.
+# The other platforms' cross compilers and emulators; the Windows build
+# renders its manual as text with groff.
 WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix /usr/lib/wine/wine64 groff
 ARM64_TOOLS = aarch64-linux-gnu-g++ qemu-aarch64-static
+
+# Configures, builds and tests the preset $(1), with the tests.
+define build_and_test
+	cmake --preset $(1) $(WITH_TESTS)
+	cmake --build --preset $(1)
+	ctest --preset $(1)
+endef
 
 all: build
 
@@ -63,47 +61,58 @@ demo:
 
 ## install   install under PREFIX (/usr/local), stripped; honours DESTDIR
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(INSTALL_PREFIX)" --strip
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(INSTALL_PREFIX)" --strip
 
-# The other platforms' builds run where this machine can build and run them:
-# on amd64, Windows' (under wine, which Debian has for amd64 only) and
-# arm64's (under qemu); an arm64 machine builds arm64 natively.
+# On amd64 `make test` also builds for the other platforms where this
+# machine can run their tests: Windows (under wine, which Debian has for
+# amd64 only) and arm64 (under qemu); an arm64 machine builds arm64 natively.
 HOST_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
+TEST_PRESETS = release $(if $(filter amd64,$(HOST_ARCH)),windows arm64)
+TEST_SUMMARY = build/test-summary.txt
 
 ## test      build everything and run every test, in parallel (ctest -L LABEL for one label),
-##           then, on amd64, the Windows build's tests under wine and the arm64 build's under qemu
+##           then, on amd64, the Windows build's tests under wine and the arm64 build's under qemu;
+##           every build runs even when one fails, and the last lines sum up each
 test:
-ifeq ($(HOST_ARCH),amd64)
-	$(call need,$(TEST_TOOLS) $(WINDOWS_TOOLS) $(ARM64_TOOLS),test)
-else
-	$(call need,$(TEST_TOOLS),test)
-endif
-	$(call build_and_test,release,$(WITH_TESTS))
-ifeq ($(HOST_ARCH),amd64)
-	$(call build_and_test,windows,$(WITH_TESTS))
-	$(call build_and_test,arm64,$(WITH_TESTS))
-else
-	@echo "make test: skipped the Windows build, whose tests need wine (Debian's is for amd64 only), and the"
-	@echo "           arm64 cross build: on $(HOST_ARCH) the release build above is the native one"
-endif
+	$(call need,$(TEST_TOOLS) $(if $(filter amd64,$(HOST_ARCH)),$(WINDOWS_TOOLS) $(ARM64_TOOLS)),test)
+	@mkdir -p build && : > $(TEST_SUMMARY); status=0; \
+	for preset in $(TEST_PRESETS); do \
+	  results=$(CURDIR)/build/$$preset/tests.xml; rm -f $$results; \
+	  cmake --preset $$preset $(WITH_TESTS) && cmake --build --preset $$preset && \
+	    ctest --preset $$preset --output-junit $$results || status=1; \
+	  if [ -f $$results ]; then \
+	    sed -n 's/^\t\(tests\|failures\|skipped\)="\([0-9]*\)"$$/\2/p' $$results | { read all; read failed; read skipped; \
+	      printf 'make test: %-8s %4d passed, %d failed, %d skipped\n' $$preset \
+	        $$((all - failed - skipped)) $$failed $$skipped; } >> $(TEST_SUMMARY); \
+	  else echo "make test: $$preset did not build" >> $(TEST_SUMMARY); fi; \
+	done; \
+	[ "$(HOST_ARCH)" = amd64 ] || echo "make test: skipped the Windows build, whose tests need wine (Debian's is" \
+	  "for amd64 only), and the arm64 cross build: on $(HOST_ARCH) the release build is the native one" \
+	  >> $(TEST_SUMMARY); \
+	cat $(TEST_SUMMARY); exit $$status
 
 ## windows   the Windows build, cross-compiled with MinGW-w64, and its tests under wine
 windows:
 	$(call need,$(TEST_TOOLS) $(WINDOWS_TOOLS),test)
-	$(call build_and_test,windows,$(WITH_TESTS))
+	$(call build_and_test,windows)
 
 ## arm64     the Linux arm64 build, cross-compiled with aarch64 g++, and its tests under qemu
 arm64:
 	$(call need,$(TEST_TOOLS) $(ARM64_TOOLS),test)
-	$(call build_and_test,arm64,$(WITH_TESTS))
+	$(call build_and_test,arm64)
 
-## arm64-package  the arm64 Debian packages, in build/arm64/, without building the tests
+## package   the Debian packages talmaris-vexholt and libtalmaris-dev, in build/release/debian-packages/
+package: build
+	$(call need,dpkg-buildpackage dh,test)
+	cmake --build --preset release --target debian-packages
+
+## arm64-package  the arm64 Debian packages, in build/arm64/debian-packages/, without the tests
 arm64-package:
 	$(call need,$(PROGRAM_TOOLS) dpkg-buildpackage dh $(ARM64_TOOLS),test)
 	cmake --preset arm64 $(PROGRAM_ONLY)
 	cmake --build --preset arm64 --target debian-packages
 
-## windows-package  the .zip for Windows users, in build/windows/, without building the tests
+## windows-package  the .zip for Windows users, in build/windows/, without the tests
 windows-package:
 	$(call need,$(PROGRAM_TOOLS) $(WINDOWS_TOOLS),test)
 	cmake --preset windows $(PROGRAM_ONLY)
@@ -118,11 +127,6 @@ asan:
 clang:
 	$(call need,$(TEST_TOOLS) clang++-14,test)
 	$(call build_and_test,clang)
-
-## package   the Debian packages talmaris-vexholt and libtalmaris-dev, in build/release/
-package: build
-	$(call need,dpkg-buildpackage dh,test)
-	cmake --build --preset release --target debian-packages
 
 # QUICK=1 runs each benchmark briefly, which shows that it still runs (CI);
 # its figures then mean nothing.
@@ -139,13 +143,12 @@ bench: build
 	$(WHOLE_RUN_SETTINGS) ./bench/whole-run $(PROGRAM)
 
 # The C++ sources of the project, wherever they are.
-SOURCES = find src tests $(wildcard bench fuzz tools examples) -name '*.cc' -o -name '*.h'
+SOURCES = find src tests bench fuzz tools examples -name '*.cc' -o -name '*.h'
 # A configuration for the analysers only: clang 14's view of every source,
-# benchmarks and fuzz targets included when present. Nothing is built.
+# benchmarks and fuzz targets included. Nothing is built.
 LINT_DIR = build/lint
 LINT_OPTIONS = -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug -DTALMARIS_WERROR=ON \
-	$(if $(wildcard bench/CMakeLists.txt),-DTALMARIS_BUILD_BENCH=ON) \
-	$(if $(wildcard fuzz/CMakeLists.txt),-DTALMARIS_BUILD_FUZZ=ON)
+	-DTALMARIS_BUILD_BENCH=ON -DTALMARIS_BUILD_FUZZ=ON
 
 # The Windows build's view of the files only it compiles (its platform files,
 # its tests, the corpus replay): a cross configuration, equally unbuilt, that
@@ -159,7 +162,7 @@ CPPCHECK = cppcheck --std=c++20 --enable=warning,performance,portability --inlin
 ## lint      check formatting (never rewrites), then clang-tidy and cppcheck, for Linux
 ##           and for the Windows-only files; CI runs it
 lint:
-	$(call need,$(CLANG_TOOLS) clang-format-14 run-clang-tidy-14 cppcheck $(WINDOWS_TOOLS),test)
+	$(call need,$(PROGRAM_TOOLS) clang++-14 clang-format-14 run-clang-tidy-14 cppcheck $(WINDOWS_TOOLS),test)
 	$(SOURCES) | xargs clang-format-14 --dry-run --Werror
 	cmake -S . -B $(LINT_DIR) -G Ninja $(LINT_OPTIONS) > /dev/null
 	run-clang-tidy-14 -quiet -p $(LINT_DIR) '$(CURDIR)/(src|tests|bench|fuzz|tools)/'
@@ -200,7 +203,7 @@ FUZZ_ONE = dict=fuzz/dict/TARGET.dict; log=build/fuzz/TARGET.log; mkdir -p build
 
 ## fuzz      replay the fuzz corpus, then fuzz each target for FUZZ_SECONDS (60), FUZZ_JOBS at a time
 fuzz:
-	$(call need,$(CLANG_TOOLS),test)
+	$(call need,$(PROGRAM_TOOLS) clang++-14,test)
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	ctest --preset fuzz
