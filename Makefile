@@ -1,8 +1,7 @@
 # The commands a user types, each a wrapper over the CMake presets
 # (CMakePresets.json), CTest and dpkg-buildpackage. `make help` lists them.
-# No target installs anything: only scripts/install-deps changes the machine,
-# and a target whose tools are missing stops, naming them and the
-# install-deps line that brings them.
+# No target installs anything: only scripts/install-deps changes the machine
+# (`program` for build, demo and install, `test` for the rest).
 .PHONY: all build demo install test windows windows-package arm64 arm64-package asan clang fuzz bench package lint format clean help
 
 # Where `make install` puts the program, its manual page, completions and the
@@ -24,19 +23,6 @@ WERROR ?= OFF
 PROGRAM_ONLY = -DTALMARIS_BUILD_TESTS=OFF -DTALMARIS_WERROR=$(WERROR)
 WITH_TESTS = -DTALMARIS_BUILD_TESTS=ON -DTALMARIS_WERROR=$(WERROR)
 
-# Stops, naming each missing tool of $(1) and `scripts/install-deps $(2)`,
-# which installs it.
-define need
-	@missing=""; for tool in $(1); do command -v $$tool > /dev/null || missing="$$missing $$tool"; done; \
-	[ -z "$$missing" ] || { echo "make: missing:$$missing; install with: ./scripts/install-deps $(2)" >&2; exit 1; }
-endef
-PROGRAM_TOOLS = cmake ninja g++ dpkg-parsechangelog
-TEST_TOOLS = $(PROGRAM_TOOLS) pkg-config dpkg-buildpackage dh lintian man file valgrind strace zsh fish
-# The other platforms' cross compilers and emulators; the Windows build
-# renders its manual as text with groff.
-WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix /usr/lib/wine/wine64 groff
-ARM64_TOOLS = aarch64-linux-gnu-g++ qemu-aarch64-static
-
 # Configures, builds and tests the preset $(1), with the tests.
 define build_and_test
 	cmake --preset $(1) $(WITH_TESTS)
@@ -48,13 +34,11 @@ all: build
 
 ## build     the program, its manual page and completions (the default)
 build:
-	$(call need,$(PROGRAM_TOOLS),program)
 	cmake --preset release $(PROGRAM_ONLY)
 	cmake --build --preset release
 
 ## demo      build the program alone and run its demonstration
 demo:
-	$(call need,$(PROGRAM_TOOLS),program)
 	cmake --preset release $(PROGRAM_ONLY)
 	cmake --build --preset release --target talmaris-vexholt
 	$(PROGRAM) demo
@@ -74,7 +58,6 @@ TEST_SUMMARY = build/test-summary.txt
 ##           then, on amd64, the Windows build's tests under wine and the arm64 build's under qemu;
 ##           every build runs even when one fails, and the last lines sum up each
 test:
-	$(call need,$(TEST_TOOLS) $(if $(filter amd64,$(HOST_ARCH)),$(WINDOWS_TOOLS) $(ARM64_TOOLS)),test)
 	@mkdir -p build && : > $(TEST_SUMMARY); status=0; \
 	for preset in $(TEST_PRESETS); do \
 	  results=$(CURDIR)/build/$$preset/tests.xml; rm -f $$results; \
@@ -93,39 +76,32 @@ test:
 
 ## windows   the Windows build, cross-compiled with MinGW-w64, and its tests under wine
 windows:
-	$(call need,$(TEST_TOOLS) $(WINDOWS_TOOLS),test)
 	$(call build_and_test,windows)
 
 ## arm64     the Linux arm64 build, cross-compiled with aarch64 g++, and its tests under qemu
 arm64:
-	$(call need,$(TEST_TOOLS) $(ARM64_TOOLS),test)
 	$(call build_and_test,arm64)
 
 ## package   the Debian packages talmaris-vexholt and libtalmaris-dev, in build/release/debian-packages/
 package: build
-	$(call need,dpkg-buildpackage dh,test)
 	cmake --build --preset release --target debian-packages
 
 ## arm64-package  the arm64 Debian packages, in build/arm64/debian-packages/, without the tests
 arm64-package:
-	$(call need,$(PROGRAM_TOOLS) dpkg-buildpackage dh $(ARM64_TOOLS),test)
 	cmake --preset arm64 $(PROGRAM_ONLY)
 	cmake --build --preset arm64 --target debian-packages
 
 ## windows-package  the .zip for Windows users, in build/windows/, without the tests
 windows-package:
-	$(call need,$(PROGRAM_TOOLS) $(WINDOWS_TOOLS),test)
 	cmake --preset windows $(PROGRAM_ONLY)
 	cmake --build --preset windows --target package
 
 ## asan      the tests under AddressSanitizer and UndefinedBehaviorSanitizer
 asan:
-	$(call need,$(TEST_TOOLS),test)
 	$(call build_and_test,asan)
 
 ## clang     the build and tests with clang 14
 clang:
-	$(call need,$(TEST_TOOLS) clang++-14,test)
 	$(call build_and_test,clang)
 
 # QUICK=1 runs each benchmark briefly, which shows that it still runs (CI);
@@ -136,7 +112,6 @@ WHOLE_RUN_SETTINGS = $(if $(QUICK),RUNS=40 ROUNDS=2 WARMUP=1 FAULT_RUNS=1)
 ## bench     engine throughput, then whole runs against a process's floor (idle machine only);
 ##           QUICK=1 runs each briefly, to show it still runs
 bench: build
-	$(call need,hyperfine python3 cc,test)
 	cmake --preset bench
 	cmake --build --preset bench
 	./build/bench/bench/engines_bench $(ENGINES_BENCH_OPTIONS)
@@ -162,7 +137,6 @@ CPPCHECK = cppcheck --std=c++20 --enable=warning,performance,portability --inlin
 ## lint      check formatting (never rewrites), then clang-tidy and cppcheck, for Linux
 ##           and for the Windows-only files; CI runs it
 lint:
-	$(call need,$(PROGRAM_TOOLS) clang++-14 clang-format-14 run-clang-tidy-14 cppcheck $(WINDOWS_TOOLS),test)
 	$(SOURCES) | xargs clang-format-14 --dry-run --Werror
 	cmake -S . -B $(LINT_DIR) -G Ninja $(LINT_OPTIONS) > /dev/null
 	run-clang-tidy-14 -quiet -p $(LINT_DIR) '$(CURDIR)/(src|tests|bench|fuzz|tools)/'
@@ -172,7 +146,6 @@ lint:
 
 ## format    rewrite the sources in place with clang-format
 format:
-	$(call need,clang-format-14,test)
 	$(SOURCES) | xargs clang-format-14 -i
 
 # Each fuzz target for FUZZ_SECONDS, FUZZ_JOBS of them at a time (one core
@@ -203,7 +176,6 @@ FUZZ_ONE = dict=fuzz/dict/TARGET.dict; log=build/fuzz/TARGET.log; mkdir -p build
 
 ## fuzz      replay the fuzz corpus, then fuzz each target for FUZZ_SECONDS (60), FUZZ_JOBS at a time
 fuzz:
-	$(call need,$(PROGRAM_TOOLS) clang++-14,test)
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	ctest --preset fuzz

@@ -13,13 +13,13 @@ install(FILES ${PROJECT_BINARY_DIR}/README.txt ${TALMARIS_WINDOWS_MANUAL_TEXT} $
   DESTINATION . COMPONENT program)
 
 # The same commit packs to the same bytes: the entries' times are the
-# build's SOURCE_DATE_EPOCH in UTC, their directories rwxr-xr-x
-# (TalmarisCPackPermissions.cmake). cpack runs as a process of its own, later:
-# this script, read by cpack, gives it the build's time and UTC as the time
-# zone (a zip entry's time is a local one).
+# build's SOURCE_DATE_EPOCH in UTC, and their modes the install's own (the
+# zip holds no entry for a directory, whose mode the builder's umask would
+# choose). cpack runs as a process of its own, later: this script, read by
+# cpack, gives it the build's time and UTC as the time zone (a zip entry's
+# time is a local one).
 set(CPACK_TALMARIS_SOURCE_DATE_EPOCH ${TALMARIS_SOURCE_DATE_EPOCH})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/TalmarisCPackEnvironment.cmake)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/TalmarisCPackPermissions.cmake)
 # The program's PE header holds the time of its link, which the linker takes
 # from SOURCE_DATE_EPOCH when the environment has it: the link runs with the
 # build's, whoever starts it.
