@@ -55,6 +55,9 @@ inline void round(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32
 class Hasher {
  public:
   void update(std::string_view part) {
+    // An empty part may view no storage at all (a null pointer), which no
+    // memcpy may be handed, even for no bytes.
+    if (part.empty()) return;
     const auto* bytes = reinterpret_cast<const unsigned char*>(part.data());
     std::size_t size = part.size();
     length_ += size;

@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace talmaris {
 namespace {
@@ -37,6 +38,8 @@ TEST(Sha256, HashesThePartsJoinedWithNothingBetween) {
   EXPECT_EQ(sha256({"", std::string(63, 'x'), std::string(7, 'x'), "ab", "", "c"}), whole);
   EXPECT_EQ(sha256({std::string(64, 'x'), std::string(6, 'x') + "abc"}), whole);
   EXPECT_EQ(sha256({}), sha256({""}));
+  // An empty view of no storage, after a part that leaves a block unfilled.
+  EXPECT_EQ(sha256({"abc", std::string_view{}}), sha256({"abc"}));
   EXPECT_NE(sha256({"ab", "c"}), sha256({"ab", " ", "c"}));
 }
 
