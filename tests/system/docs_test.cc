@@ -367,8 +367,8 @@ TEST(ManPage, SaysWhereTheVersionIs) {
 // command that shows it.
 TEST(ManPage, IsWhereTheHelpPagesAndTheVersionTipPoint) {
   const std::string footer =
-      "Figures of status, ebpf, websocket and splice are fixed values, not measurements. Manual: man "
-      "talmaris-vexholt\n";
+      "Figures of status, ebpf, websocket and splice are fixed values, not\n"
+      "measurements. Manual: man talmaris-vexholt\n";
   for (const std::vector<std::string>& words :
        std::vector<std::vector<std::string>>{{"--help"}, {"help", "waf"}, {"minify", "--help"}, {"status", "-h"}}) {
     const RunResult help = run(words);

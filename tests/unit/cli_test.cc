@@ -439,18 +439,26 @@ TEST(Pages, SubcommandPageShowsOptionsWithDefaults) {
 }
 
 // The footer names the commands whose figures are fixed and a manual, which
-// each platform's tests name exactly (the docs test, the Windows program's).
+// each platform's tests name exactly (the docs test, the Windows program's),
+// in lines that fit a terminal of 80 columns with this platform's manual.
 TEST(Pages, FooterNamesTheFixedFigureCommandsAndTheManual) {
   const std::string_view footer = help_footer();
   EXPECT_TRUE(
-      footer.starts_with("Figures of status, ebpf, websocket and splice are fixed values, not measurements. Manual: "))
+      footer.starts_with("Figures of status, ebpf, websocket and splice are fixed values, not\n"
+                         "measurements. Manual: "))
       << footer;
   for (const std::string_view name : {"status", "ebpf", "websocket", "splice"}) {
     EXPECT_TRUE(std::any_of(subcommands().begin(), subcommands().end(), [&](const SubcommandDefinition& definition) {
       return definition.name == name;
     })) << name;
   }
-  EXPECT_EQ(footer.find('\n'), std::string_view::npos);
+  EXPECT_FALSE(footer.ends_with('\n'));
+  for (std::string_view rest = footer; !rest.empty();) {
+    const std::string_view line = rest.substr(0, rest.find('\n'));
+    EXPECT_LE(line.size(), 80U) << line;
+    EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return c >= ' ' && c <= '~'; })) << line;
+    rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+  }
 }
 
 TEST(Pages, DiagnosticHoldsMessageTipUsageAndPointer) {

@@ -85,7 +85,7 @@ TEST(CommandLine, HelpNamesTheManualInTheZip) {
   const RunResult help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(
-      help.out.ends_with("\n\nFigures of status, ebpf, websocket and splice are fixed values, not "
+      help.out.ends_with("\n\nFigures of status, ebpf, websocket and splice are fixed values, not\n"
                          "measurements. Manual: MANUAL.txt in the program's zip\n"))
       << help.out;
   EXPECT_NE(run({"-V"}).err.find("the foot of the manual: MANUAL.txt in the program's zip\n"), std::string::npos);

@@ -158,9 +158,11 @@ static_assert(every_pair_of_options([](const OptionDefinition& a, const OptionDe
 constexpr double TIP_THRESHOLD = 0.7;
 
 // Where the manual is, as the build's platform ships it (the build sets
-// TALMARIS_MANUAL: main/CMakeLists.txt).
+// TALMARIS_MANUAL: main/CMakeLists.txt). Two lines, so that each fits a
+// terminal of 80 columns whichever manual the platform names.
 constexpr std::string_view HELP_FOOTER =
-    "Figures of status, ebpf, websocket and splice are fixed values, not measurements. Manual: " TALMARIS_MANUAL;
+    "Figures of status, ebpf, websocket and splice are fixed values, not\n"
+    "measurements. Manual: " TALMARIS_MANUAL;
 constexpr std::string_view VERSION_TIP =
     "there is no version option; the version stands at the foot of the manual: " TALMARIS_MANUAL;
 

@@ -145,9 +145,10 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view text);
 // program `program` in its usage line. Every page ends with help_footer().
 std::string help_page(std::string_view program, std::optional<std::size_t> subcommand);
 
-// Returns the last line of every help page, without its line feed: that the
-// telemetry commands print fixed figures, and where this build's manual is
-// (the manual page on Linux, its text in the zip on Windows).
+// Returns the last lines of every help page, without the final line feed,
+// none wider than 80 columns: that the telemetry commands print fixed
+// figures, and where this build's manual is (the manual page on Linux, its
+// text in the zip on Windows).
 std::string_view help_footer();
 
 // Returns the diagnostic for `error`: the message, any tip, the usage line
