@@ -94,6 +94,14 @@ INSTANTIATE_TEST_SUITE_P(Grammar, RequestsHelp,
                                            HelpCase{{"minify", "-h", "x", "--help"}, 7},
                                            HelpCase{{"status", "-h"}, 0}));
 
+// After `help` and what it names, a help request asks for the same page;
+// "-h" is one even after `help minify`, since it stands under no subcommand.
+INSTANTIATE_TEST_SUITE_P(
+    AfterHelp, RequestsHelp,
+    ::testing::Values(HelpCase{{"help", "-h"}, std::nullopt}, HelpCase{{"help", "--help"}, std::nullopt},
+                      HelpCase{{"help", "help", "-h"}, std::nullopt}, HelpCase{{"help", "waf", "-h"}, 1},
+                      HelpCase{{"help", "waf", "--help", "x"}, 1}, HelpCase{{"help", "minify", "-h"}, 7}));
+
 struct ErrorCase {
   std::vector<std::string_view> words;
   std::string message;
@@ -122,6 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"--version"}, "unexpected argument '--version' found", std::nullopt},
         ErrorCase{{"-V"}, "unexpected argument '-V' found", std::nullopt},
         ErrorCase{{"help", "waf", "x"}, "unexpected argument 'x' found", std::nullopt},
+        ErrorCase{{"help", "nope", "-h"}, "unrecognized subcommand 'nope'", std::nullopt},
+        ErrorCase{{"help", "-hx"}, "unrecognized subcommand '-hx'", std::nullopt},
+        ErrorCase{{"-hx"}, "unexpected argument '-hx' found", std::nullopt},
         ErrorCase{{"status", "--payload", "x"}, "unexpected argument '--payload' found", 0},
         ErrorCase{{"status", "extra"}, "unexpected argument 'extra' found", 0},
         ErrorCase{{"waf", "-"}, "unexpected argument '-' found", 1},
@@ -167,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"--help", "x", "\xff"}, "invalid UTF-8 in argument '\\xff'", std::nullopt},
         ErrorCase{{"help", "\xff"}, "invalid UTF-8 in argument '\\xff'", std::nullopt},
         ErrorCase{{"help", "waf", "\xff"}, "invalid UTF-8 in argument '\\xff'", std::nullopt},
+        ErrorCase{{"help", "waf", "-h", "\xff"}, "invalid UTF-8 in argument '\\xff'", std::nullopt},
         ErrorCase{{"waf\n"}, "unrecognized subcommand 'waf\\n'", std::nullopt}));
 
 TEST(Grammar, ReadsUnsignedIntegersByTheDecimalRule) {
@@ -303,6 +315,19 @@ INSTANTIATE_TEST_SUITE_P(OtherSubcommands, Tip,
                                            TipCase{{"quarantine", "--id", "x"}, taken_by("--id", " 'stream'")},
                                            TipCase{{"waf", "--html=x"}, taken_by("--html", " 'minify'")},
                                            TipCase{{"--pay", "x"}, ""}, TipCase{{"-x"}, ""}));
+
+// A tip never names the subcommand the user gave: after `help waf` an
+// option of waf's gets none, one of another's still names it. Wherever "-h"
+// is refused it is the help request's spelling, not minify's option, which no
+// tip names for it.
+INSTANTIATE_TEST_SUITE_P(GivenSubcommand, Tip,
+                         ::testing::Values(TipCase{{"help", "waf", "--payload"}, ""},
+                                           TipCase{{"help", "waf", "-u", "x"}, ""},
+                                           TipCase{{"help", "minify", "--html=x"}, ""},
+                                           TipCase{{"help", "quarantine", "-p"}, taken_by("-p", " 'waf'")},
+                                           TipCase{{"help", "help", "--payload"}, taken_by("--payload", " 'waf'")},
+                                           TipCase{{"-hx"}, ""}, TipCase{{"status", "-hx"}, ""},
+                                           TipCase{{"help", "waf", "-hx"}, ""}));
 
 const std::string VERSION_TIP = "there is no version option; the version stands at the foot of the manual: ";
 

@@ -176,6 +176,9 @@ bool is_negative_number(std::string_view text) {
 // Returns whether `word` asks for the version, as other programs take it.
 bool asks_for_version(std::string_view word) { return word == "--version" || word == "-V" || word == "version"; }
 
+// Returns whether `word` asks for help wherever "-h" does.
+bool asks_for_help(std::string_view word) { return word == "-h" || word == "--help"; }
+
 // Returns `word` in single quotes for a diagnostic: at most its first
 // ECHOED_CHARACTERS characters, control characters escaped, and an ellipsis
 // when it was cut.
@@ -275,10 +278,16 @@ std::string quoted_list(const std::vector<std::string_view>& names) {
 }
 
 // A word that is no option of `subcommand` (absent: the top level, which
-// takes none but help). The tip says where the version is, for the words
-// other programs take for it; which subcommands take the option, when others
-// do; or else an option of `subcommand` spelt alike.
-UsageError unexpected_argument(std::string_view word, std::optional<std::size_t> subcommand) {
+// takes none but help); `named` is the subcommand the command line names,
+// `subcommand` itself or the one asked about after `help`. The tip says where
+// the version is, for the words other programs take for it; which
+// subcommands take the option, when others do and `named` does not (a tip
+// never names the subcommand the user gave); or else an option of
+// `subcommand` spelt alike. Wherever "-h" is refused it is the help
+// request's spelling (under minify it is found), so minify's "-h" is never
+// named for it.
+UsageError unexpected_argument(std::string_view word, std::optional<std::size_t> subcommand,
+                               std::optional<std::size_t> named) {
   UsageError error{"unexpected argument " + quoted(word) + " found", subcommand, {}};
   if (asks_for_version(word)) {
     error.tip = VERSION_TIP;
@@ -286,8 +295,10 @@ UsageError unexpected_argument(std::string_view word, std::optional<std::size_t>
   }
   const std::optional<OptionWord> option = option_word(word);
   const std::vector<std::string_view> owners =
-      option ? subcommands_taking(option->spelling) : std::vector<std::string_view>{};
-  if (!owners.empty()) {
+      option && option->spelling != "-h" ? subcommands_taking(option->spelling) : std::vector<std::string_view>{};
+  const bool named_takes_it =
+      named && std::find(owners.begin(), owners.end(), SUBCOMMANDS[*named].name) != owners.end();
+  if (!owners.empty() && !named_takes_it) {
     error.tip = quoted(option->spelling) + " is an option of the subcommand" + (owners.size() > 1 ? "s " : " ") +
                 quoted_list(owners);
     return error;
@@ -351,17 +362,21 @@ CliCommand alternative_at(std::size_t wanted, std::index_sequence<index...>) {
   return command;
 }
 
+// `help`, then the name of a subcommand (or of `help` itself), which may be
+// followed by a help request as any subcommand's words may: each asks for the
+// same page. A help request right after `help` asks for the top level's.
 ParseOutcome parse_help_subcommand(std::span<const std::string_view> words) {
   if (words.size() == 1) return HelpRequest{};
   if (!is_valid_utf8(words[1])) return invalid_argument(words[1], std::nullopt);
+  if (asks_for_help(words[1])) return help_unless_invalid(HelpRequest{}, words.subspan(2), std::nullopt);
+  const bool itself = words[1] == HELP_SUBCOMMAND;
+  const std::optional<std::size_t> index = itself ? std::nullopt : find_subcommand(words[1]);
   if (words.size() > 2) {
     if (!is_valid_utf8(words[2])) return invalid_argument(words[2], std::nullopt);
-    return unexpected_argument(words[2], std::nullopt);
+    if (!asks_for_help(words[2])) return unexpected_argument(words[2], std::nullopt, index);
   }
-  if (words[1] == HELP_SUBCOMMAND) return HelpRequest{};
-  const std::optional<std::size_t> index = find_subcommand(words[1]);
-  if (!index) return unrecognized_subcommand(words[1]);
-  return HelpRequest{index};
+  if (!itself && !index) return unrecognized_subcommand(words[1]);
+  return help_unless_invalid(HelpRequest{index}, words.subspan(std::min<std::size_t>(words.size(), 3)), std::nullopt);
 }
 
 ParseOutcome parse_subcommand(std::size_t index, std::span<const std::string_view> words) {
@@ -375,7 +390,7 @@ ParseOutcome parse_subcommand(std::size_t index, std::span<const std::string_vie
     }
     const std::optional<OptionWord> written = option_word(word);
     const std::optional<std::size_t> found = written ? find_option(definition, written->spelling) : std::nullopt;
-    if (!found) return is_valid_utf8(word) ? unexpected_argument(word, index) : invalid_argument(word, index);
+    if (!found) return is_valid_utf8(word) ? unexpected_argument(word, index, index) : invalid_argument(word, index);
     std::optional<std::string_view> value = written->value;
     const OptionDefinition& option = definition.options[*found];
     // A separate word beginning with "-" is an option, never a value; but
@@ -472,9 +487,9 @@ ParseOutcome parse_arguments(std::span<const std::string_view> words) {
   if (words.empty()) return Cli{};
   const std::string_view first = words[0];
   if (!is_valid_utf8(first)) return invalid_argument(first, std::nullopt);
-  if (first == "-h" || first == "--help") return help_unless_invalid(HelpRequest{}, words.subspan(1), std::nullopt);
+  if (asks_for_help(first)) return help_unless_invalid(HelpRequest{}, words.subspan(1), std::nullopt);
   if (first == HELP_SUBCOMMAND) return parse_help_subcommand(words);
-  if (first.starts_with('-')) return unexpected_argument(first, std::nullopt);
+  if (first.starts_with('-')) return unexpected_argument(first, std::nullopt, std::nullopt);
   const std::optional<std::size_t> index = find_subcommand(first);
   if (!index) return unrecognized_subcommand(first);
   return parse_subcommand(*index, words.subspan(1));
