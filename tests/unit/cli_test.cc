@@ -47,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{{"waf", "-p-x", "-u", "a b"}, Waf{"-x", "a b"}},
                       CommandCase{{"waf", "-u", "ua", "-p", "pl"}, Waf{"pl", "ua"}},
                       CommandCase{{"waf", "--payload=a=b"}, Waf{"a=b", "Mozilla/5.0"}},
+                      CommandCase{{"waf", "-p=x"}, Waf{"=x", "Mozilla/5.0"}},
                       CommandCase{{"waf", "-p", " spaced "}, Waf{" spaced ", "Mozilla/5.0"}},
                       CommandCase{{"quarantine"}, Quarantine{DEFAULT_CRAWLER, "198.51.100.22"}},
                       CommandCase{{"quarantine", "-u", "x"}, Quarantine{"x", "198.51.100.22"}},
@@ -145,6 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
             {"waf", "-p", "a", "--payload=b"}, "the argument '--payload <PAYLOAD>' cannot be used multiple times", 1},
         ErrorCase{{"waf", "--payload"}, "a value is required for '--payload <PAYLOAD>' but none was supplied", 1},
         ErrorCase{{"waf", "--payload", "-x"}, "a value is required for '--payload <PAYLOAD>' but none was supplied", 1},
+        ErrorCase{{"waf", "-p", "-5"}, "a value is required for '--payload <PAYLOAD>' but none was supplied", 1},
+        ErrorCase{{"splice", "-b", "-"}, "a value is required for '--bytes <BYTES>' but none was supplied", 5},
+        ErrorCase{{"splice", "-b=5"}, "invalid value '=5' for '--bytes <BYTES>'" + RANGE, 5},
         ErrorCase{{"minify", "-h"}, "a value is required for '--html <HTML>' but none was supplied", 7},
         ErrorCase{{"splice", "--bytes", "18446744073709551616"},
                   "invalid value '18446744073709551616' for '--bytes <BYTES>'" + RANGE,
@@ -353,8 +357,24 @@ INSTANTIATE_TEST_SUITE_P(NegativeValues, Tip,
                                            TipCase{{"stream", "--duration-sec", "-1"}, unsigned_only("duration-sec")},
                                            TipCase{{"stream", "-d-0"}, unsigned_only("duration-sec")},
                                            TipCase{{"splice", "--bytes=-18446744073709551616"}, unsigned_only("bytes")},
-                                           TipCase{{"splice", "--bytes=-5x"}, ""},
-                                           TipCase{{"stream", "-d", "-1x"}, ""}));
+                                           TipCase{{"splice", "--bytes=-5x"}, ""}, TipCase{{"stream", "-d", "-1x"}, ""},
+                                           // A lone "-" is no number: the value is missing.
+                                           TipCase{{"splice", "-b", "-"}, ""}));
+
+std::string without_equals(std::string_view joined, std::string_view apart, std::string_view long_form) {
+  return "a short option takes its value without '=': '" + std::string(joined) + "', '" + std::string(apart) +
+         "' or '" + std::string(long_form) + "'";
+}
+
+// "-b=5", as some programs take it, is the value "=5" here: the tip shows
+// the forms that give 5, when what follows the "=" is a valid integer.
+INSTANTIATE_TEST_SUITE_P(EqualsAfterAShortName, Tip,
+                         ::testing::Values(TipCase{{"splice", "-b=5"}, without_equals("-b5", "-b 5", "--bytes=5")},
+                                           TipCase{{"stream", "-i", "x", "-d=+007"},
+                                                   without_equals("-d+007", "-d +007", "--duration-sec=+007")},
+                                           TipCase{{"splice", "-b=x"}, ""}, TipCase{{"splice", "-b="}, ""},
+                                           TipCase{{"splice", "-b=-5"}, ""}, TipCase{{"splice", "--bytes==5"}, ""},
+                                           TipCase{{"splice", "-b", "=5"}, ""}));
 
 std::string attached(std::string_view form) {
   return "a value that begins with '-' is given attached: '" + std::string(form) + "'";
@@ -375,9 +395,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TipCase{{"waf", "--user-agent", "--payload=x"}, attached("--user-agent=--payload=x")},
                       TipCase{{"minify", "-h", "-\n"}, attached("-h-\\n")},
                       TipCase{{"waf", "-p", "-\xff"}, attached("-p-\\xff")},
+                      // A minus and digits after a text option is no number but a value
+                      // that begins with "-".
+                      TipCase{{"waf", "-p", "-5"}, attached("-p-5")},
                       TipCase{{"stream", "--id", LONG_DASH_VALUE},
                               attached(std::string("--id=-").append(ECHOED_CHARACTERS - 6, 'a').append("..."))},
-                      TipCase{{"waf", "--payload"}, ""}));
+                      TipCase{{"waf", "--payload"}, ""}, TipCase{{"minify", "-h"}, ""}));
 
 TEST(TipTie, TheFirstListedOfEquallyCloseNamesWins) {
   EXPECT_EQ(jaro_winkler_similarity("st", "status"), jaro_winkler_similarity("st", "stream"));

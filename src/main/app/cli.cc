@@ -332,6 +332,16 @@ UsageError missing_value(const OptionDefinition& option, std::string_view spelli
   return error;
 }
 
+// The tip for "-b=5", written as some programs take it: a short name's
+// value here follows it directly, so "=5" is the value. Shows the forms that
+// give `number`.
+std::string equals_after_short_name(const OptionDefinition& option, std::string_view number) {
+  const std::string short_name{'-', option.short_name};
+  return "a short option takes its value without '=': " + quoted(short_name + std::string(number)) + ", " +
+         quoted(short_name + " " + std::string(number)) + " or " +
+         quoted("--" + std::string(option.long_name) + "=" + std::string(number));
+}
+
 // A word that is not well-formed UTF-8 and is no option's value: `subcommand`
 // is the one under which it stands.
 UsageError invalid_argument(std::string_view word, std::optional<std::size_t> subcommand) {
@@ -383,6 +393,8 @@ ParseOutcome parse_subcommand(std::size_t index, std::span<const std::string_vie
   const SubcommandDefinition& definition = SUBCOMMANDS[index];
   const bool short_help = short_help_owner(definition) == nullptr;
   std::array<std::optional<std::string_view>, MAX_OPTIONS> given{};
+  // Whether each given value was joined to the option's short name ("-b5").
+  std::array<bool, MAX_OPTIONS> joined_to_short{};
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
     if (word == "--help" || (word == "-h" && short_help)) {
@@ -410,6 +422,7 @@ ParseOutcome parse_subcommand(std::size_t index, std::span<const std::string_vie
       return UsageError{"the argument " + option_label(option) + " cannot be used multiple times", index, {}};
     }
     given[*found] = value;
+    joined_to_short[*found] = written->value && !written->spelling.starts_with("--");
   }
   Cli cli;
   CliCommand& command = cli.command.emplace(
@@ -429,6 +442,8 @@ ParseOutcome parse_subcommand(std::size_t index, std::span<const std::string_vie
                        {}};
       if (is_negative_number(text)) {
         error.tip = "negative and minus-signed values are not accepted for '--" + std::string(option.long_name) + "'";
+      } else if (joined_to_short[j] && text.starts_with('=') && parse_unsigned(text.substr(1))) {
+        error.tip = equals_after_short_name(option, text.substr(1));
       }
       return error;
     }
