@@ -418,6 +418,8 @@ TEST(Similarity, IsJaroWinkler) {
   // One transposition, then the common prefix "mar".
   EXPECT_DOUBLE_EQ(jaro_winkler_similarity("martha", "marhta"), (1.0 + 1.0 + 5.0 / 6.0) / 3.0 * 0.7 + 0.3);
   EXPECT_NEAR(jaro_winkler_similarity("dixon", "dicksonx"), 0.813, 0.001);
+  // A common prefix of five characters counts four.
+  EXPECT_DOUBLE_EQ(jaro_winkler_similarity("minify", "minifx"), (5.0 / 6.0 + 5.0 / 6.0 + 1.0) / 3.0 * 0.6 + 0.4);
 }
 
 TEST(Diagnostic, EchoesABoundedPrefixOfTheOffendingWord) {
