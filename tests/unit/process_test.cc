@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -41,6 +42,7 @@ Captured captured_out;
 Captured captured_err;
 // The words the fake command line hands over, and what the fakes do.
 std::vector<std::string_view> words;
+bool command_line_fails = false;
 bool settings_fail = false;
 bool print_fails = false;
 bool runtime_fails = false;
@@ -50,7 +52,13 @@ bool settings_read = false;
 const RuntimeError NO_THREAD(std::make_error_code(std::errc::resource_unavailable_try_again),
                              "cannot start a worker thread");
 
-std::vector<std::string_view> fake_command_line(int, char**) { return words; }
+// What a command line that cannot be converted throws.
+const std::runtime_error UNCONVERTIBLE("the command line cannot be converted");
+
+std::vector<std::string_view> fake_command_line(int, char**) {
+  if (command_line_fails) throw UNCONVERTIBLE;
+  return words;
+}
 Runtime fake_runtime() {
   if (runtime_fails) throw NO_THREAD;
   return Runtime(1);
@@ -84,7 +92,7 @@ class Process : public ::testing::Test {
  protected:
   void SetUp() override {
     words = {"/bin/tv", "splice", "-b", "7"};
-    settings_fail = print_fails = runtime_fails = settings_read = false;
+    command_line_fails = settings_fail = print_fails = runtime_fails = settings_read = false;
   }
   void TearDown() override { testing::count_allocations(); }
 
@@ -118,6 +126,14 @@ TEST_F(Process, AFailedWriteIsAFatalStopNamedForTheProgramAsRun) {
 TEST_F(Process, ARuntimeThatCannotBeBuiltIsAFatalStopBeforeAnythingRuns) {
   runtime_fails = true;
   EXPECT_EQ(run(), (Outcome{"", std::string("tv: Failed building the Runtime: ") + NO_THREAD.what() + "\n", 1}));
+  EXPECT_FALSE(settings_read);
+}
+
+// Before the command line is read there is no name it was run under: the
+// stop is named for the program itself, and nothing else of the run happens.
+TEST_F(Process, ACommandLineThatCannotBeReadIsAFatalStopNamedForTheProgramItself) {
+  command_line_fails = true;
+  EXPECT_EQ(run(), (Outcome{"", "talmaris-vexholt: the command line cannot be converted\n", 1}));
   EXPECT_FALSE(settings_read);
 }
 
