@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,16 @@ TEST_F(MicroCacheTest, ClockMovingBackwardsKeepsTheEntryFresh) {
   EXPECT_EQ(origin_calls_, 1);
   EXPECT_EQ(expires_at(), NOW + 60);
   EXPECT_FALSE(at(NOW + 60).hit);
+}
+
+// Near the end of the clock's range the expiry saturates instead of
+// wrapping: the entry stays fresh to the last second the clock can count.
+TEST_F(MicroCacheTest, ExpiryNearTheEndOfTheClockSaturates) {
+  constexpr std::uint64_t LAST = std::numeric_limits<std::uint64_t>::max();
+  EXPECT_FALSE(at(LAST - 10).hit);
+  EXPECT_EQ(expires_at(), LAST);
+  EXPECT_TRUE(at(LAST - 1).hit);
+  EXPECT_EQ(origin_calls_, 1);
 }
 
 TEST_F(MicroCacheTest, KeysCompareByteForByte) {

@@ -33,7 +33,9 @@ class MicroCache {
   // Serves `path` at Unix second `now`: a fresh entry is a hit and is left as
   // it is (a hit does not extend its lifetime); otherwise `origin` is called
   // once and its payload stored with expires_at = now + MICRO_CACHE_TTL_SECS
-  // and returned as a miss. `origin` is called only on a miss.
+  // (at most UINT64_MAX, so that near the end of the clock's range the entry
+  // stays fresh to its last second) and returned as a miss. `origin` is
+  // called only on a miss.
   CacheEvaluation evaluate(std::string_view path, const Origin& origin, std::uint64_t now);
 
   // The same, reading `clock` once, before anything else (ClockBeforeEpoch
