@@ -1,6 +1,6 @@
 // The POSIX console's write loop against the answers a system gives a
 // gathering write: partial writes, calls cut short by a signal, a full
-// non-blocking descriptor, and a failure.
+// non-blocking descriptor (waited for, never spun on), and a failure.
 #include "platform/console_posix.h"
 
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace talmaris {
@@ -30,6 +31,19 @@ std::deque<Answer> script;
 std::string taken;
 int calls = 0;
 
+// Takes at most `bytes` bytes of `pieces`, in order.
+ssize_t take(const iovec* pieces, int count, std::size_t bytes) {
+  std::size_t left = bytes;
+  ssize_t written = 0;
+  for (int i = 0; i < count && left > 0; ++i) {
+    const std::size_t step = std::min(left, pieces[i].iov_len);
+    taken.append(static_cast<const char*>(pieces[i].iov_base), step);
+    left -= step;
+    written += static_cast<ssize_t>(step);
+  }
+  return written;
+}
+
 ssize_t scripted_write(int, const iovec* pieces, int count) {
   ++calls;
   Answer answer{SIZE_MAX};
@@ -41,15 +55,31 @@ ssize_t scripted_write(int, const iovec* pieces, int count) {
     errno = answer.error;
     return -1;
   }
-  std::size_t left = answer.bytes;
-  ssize_t written = 0;
-  for (int i = 0; i < count && left > 0; ++i) {
-    const std::size_t step = std::min(left, pieces[i].iov_len);
-    taken.append(static_cast<const char*>(pieces[i].iov_base), step);
-    left -= step;
-    written += static_cast<ssize_t>(step);
+  return take(pieces, count, answer.bytes);
+}
+
+// A full descriptor whose reader takes everything once the writer has
+// waited: until then every attempt is answered "would block". A writer that
+// retries without waiting would spin on it; it is failed after a few
+// attempts, so that the test ends.
+constexpr int SPINNING = 100;
+bool waited = false;
+
+int wait_for_reader(int) {
+  waited = true;
+  return 0;
+}
+
+ssize_t full_until_waited(int, const iovec* pieces, int count) {
+  if (++calls == SPINNING) {
+    errno = EIO;
+    return -1;
   }
-  return written;
+  if (!std::exchange(waited, false)) {
+    errno = EAGAIN;
+    return -1;
+  }
+  return take(pieces, count, SIZE_MAX);
 }
 
 // A descriptor that can always take more, for the loop's wait after EAGAIN.
@@ -92,6 +122,16 @@ TEST_F(ConsoleWrite, ResumesAfterSignalsPartialWritesAndAFullDescriptor) {
     EXPECT_EQ(write_all(writable(), TEXTS, scripted_write), 0) << c.name;
     EXPECT_EQ(taken, JOINED) << c.name;
   }
+}
+
+// One attempt answered "would block", one wait, then one attempt that
+// writes everything: the writer waits for a full descriptor rather than spin
+// on it, which would print the same bytes at the cost of a processor.
+TEST_F(ConsoleWrite, WaitsForAFullDescriptorInsteadOfAskingAgain) {
+  waited = false;
+  EXPECT_EQ(write_all(writable(), TEXTS, full_until_waited, wait_for_reader), 0);
+  EXPECT_EQ(taken, JOINED);
+  EXPECT_EQ(calls, 2) << "attempts made";
 }
 
 TEST_F(ConsoleWrite, StopsAtAFailureAndReportsItsError) {

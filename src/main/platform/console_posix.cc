@@ -19,18 +19,6 @@ namespace talmaris {
 
 namespace {
 
-// Waits until `fd` can take more bytes. A descriptor the parent left
-// non-blocking (its open file description is shared, so its flags are not
-// ours to change) makes a write to a full pipe fail with EAGAIN: a slow reader
-// is not a failed write. Returns 0 or the errno of a failed wait.
-int wait_writable(int fd) {
-  pollfd watched{fd, POLLOUT, 0};
-  for (;;) {
-    if (::poll(&watched, 1, -1) >= 0) return 0;
-    if (errno != EINTR && errno != EAGAIN) return errno;
-  }
-}
-
 void open_if_closed(int fd) {
   if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) return;
   const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -41,7 +29,19 @@ void open_if_closed(int fd) {
 
 }  // namespace
 
-int write_all(int fd, std::span<const std::string_view> texts, GatheredWrite gathered_write) {
+// A descriptor the parent left non-blocking (its open file description is
+// shared, so its flags are not ours to change) makes a write to a full pipe
+// fail with EAGAIN: a slow reader is not a failed write, and is waited for
+// rather than asked again and again.
+int wait_writable(int fd) {
+  pollfd watched{fd, POLLOUT, 0};
+  for (;;) {
+    if (::poll(&watched, 1, -1) >= 0) return 0;
+    if (errno != EINTR && errno != EAGAIN) return errno;
+  }
+}
+
+int write_all(int fd, std::span<const std::string_view> texts, GatheredWrite gathered_write, WaitWritable wait) {
   // Where the next byte to write is: a text, and an offset in it.
   std::size_t text = 0;
   std::size_t offset = 0;
@@ -62,7 +62,7 @@ int write_all(int fd, std::span<const std::string_view> texts, GatheredWrite gat
     if (written < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        if (const int error = wait_writable(fd); error != 0) return error;
+        if (const int error = wait(fd); error != 0) return error;
         continue;
       }
       return errno;
