@@ -321,17 +321,16 @@ INSTANTIATE_TEST_SUITE_P(OtherSubcommands, Tip,
                                            TipCase{{"--pay", "x"}, ""}, TipCase{{"-x"}, ""}));
 
 // A tip never names the subcommand the user gave: after `help waf` an
-// option of waf's gets none, one of another's still names it. Wherever "-h"
-// is refused it is the help request's spelling, not minify's option, which no
-// tip names for it.
+// option of waf's gets none, one of another's still names it. At the top
+// level and after `help`, "-h" is the help request's spelling, not minify's
+// option, which no tip names for a word starting with it.
 INSTANTIATE_TEST_SUITE_P(GivenSubcommand, Tip,
                          ::testing::Values(TipCase{{"help", "waf", "--payload"}, ""},
                                            TipCase{{"help", "waf", "-u", "x"}, ""},
                                            TipCase{{"help", "minify", "--html=x"}, ""},
                                            TipCase{{"help", "quarantine", "-p"}, taken_by("-p", " 'waf'")},
                                            TipCase{{"help", "help", "--payload"}, taken_by("--payload", " 'waf'")},
-                                           TipCase{{"-hx"}, ""}, TipCase{{"status", "-hx"}, ""},
-                                           TipCase{{"help", "waf", "-hx"}, ""}));
+                                           TipCase{{"-hx"}, ""}, TipCase{{"help", "waf", "-hx"}, ""}));
 
 const std::string VERSION_TIP = "there is no version option; the version stands at the foot of the manual: ";
 

@@ -283,9 +283,9 @@ std::string quoted_list(const std::vector<std::string_view>& names) {
 // the version is, for the words other programs take for it; which
 // subcommands take the option, when others do and `named` does not (a tip
 // never names the subcommand the user gave); or else an option of
-// `subcommand` spelt alike. Wherever "-h" is refused it is the help
-// request's spelling (under minify it is found), so minify's "-h" is never
-// named for it.
+// `subcommand` spelt alike. At the top level and after `help`, "-h" is the
+// help request's spelling, so minify's "-h" is not named for a word there
+// that merely starts with it ("-hx").
 UsageError unexpected_argument(std::string_view word, std::optional<std::size_t> subcommand,
                                std::optional<std::size_t> named) {
   UsageError error{"unexpected argument " + quoted(word) + " found", subcommand, {}};
@@ -294,8 +294,9 @@ UsageError unexpected_argument(std::string_view word, std::optional<std::size_t>
     return error;
   }
   const std::optional<OptionWord> option = option_word(word);
-  const std::vector<std::string_view> owners =
-      option && option->spelling != "-h" ? subcommands_taking(option->spelling) : std::vector<std::string_view>{};
+  const std::vector<std::string_view> owners = option && !(option->spelling == "-h" && !subcommand)
+                                                   ? subcommands_taking(option->spelling)
+                                                   : std::vector<std::string_view>{};
   const bool named_takes_it =
       named && std::find(owners.begin(), owners.end(), SUBCOMMANDS[*named].name) != owners.end();
   if (!owners.empty() && !named_takes_it) {
