@@ -17,6 +17,7 @@
 #include "app/cli.h"
 #include "app/demo.h"
 #include "app/reports.h"
+#include "app/settings.h"
 #include "app/utf8.h"
 #include "child_process.h"
 #include "internal/bot_tokens.h"
@@ -27,6 +28,7 @@
 #include "talmaris/certificate_vault.h"
 #include "talmaris/neural_waf.h"
 #include "talmaris/stream_segmenter.h"
+#include "talmaris/telemetry.h"
 #include "temp_dir.h"
 
 namespace talmaris::testing {
@@ -184,10 +186,22 @@ std::string entry_of(const std::string& page, std::string_view name) {
   return "";
 }
 
-// Returns `value` with two decimals, as the reports write scores and tolls.
-std::string two_decimals(double value) {
+// Returns `value` with `decimals` digits after the point, as the reports write it.
+std::string fixed(double value, int decimals) {
   std::string text;
-  append_fixed(text, value, 2);
+  append_fixed(text, value, decimals);
+  return text;
+}
+
+std::string two_decimals(double value) { return fixed(value, 2); }
+
+// Returns `items` as prose lists them: "A", "A and B", "A, B and C", with
+// `last` before the last item.
+std::string listed(const std::vector<std::string>& items, std::string_view last) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == items.size() ? std::string(last) : ", ") + items[i];
+  }
   return text;
 }
 
@@ -212,9 +226,22 @@ TEST(ManPage, DocumentsEverySubcommandOptionAndDefault) {
       EXPECT_NE(page.find(default_line), std::string::npos) << default_line;
     }
   }
-  for (const char* text : {"\nEXIT STATUS\n", "\n       0      ", "\n       1      ", "\n       2      ",
-                           "\nENVIRONMENT\n       TALMARIS_IP_PEPPER\n", "The pepper is never printed."}) {
+  for (const std::string& text : std::vector<std::string>{
+           "\nEXIT STATUS\n", "\n       0      ", "\n       1      ", "\n       2      ",
+           "\nENVIRONMENT\n       " + std::string(IP_PEPPER_SETTING) + "\n", "The pepper is never printed."}) {
     EXPECT_NE(page.find(text), std::string::npos) << text;
+  }
+  // Each subcommand's entry, in the command table's order, ends with how to
+  // ask for its help.
+  const std::string wide = wide_page();
+  std::size_t place = 0;
+  for (const cli::SubcommandDefinition& definition : cli::subcommands()) {
+    const std::string entry = entry_of(wide, definition.name);
+    EXPECT_NE(entry.find("Print the help of " + std::string(definition.name) + "."), std::string::npos)
+        << definition.name << ": " << entry;
+    const std::size_t at = page.find("\n" + entry_heading(definition) + "\n");
+    EXPECT_TRUE(at != std::string::npos && at >= place) << definition.name << " out of the command table's order";
+    place = at;
   }
 }
 
@@ -239,10 +266,12 @@ TEST(ManPage, IsDatedAndStatesTheOutputRules) {
                            "escaped",
                            "a line feed is written as \\n",
                            "minify prints the minified HTML as its output, so control characters in the HTML it is "
-                           "given (other than the whitespace it collapses) reach the terminal unchanged",
-                           "The diagnostic shows at most the first 64 characters of the word"}) {
+                           "given (other than the whitespace it collapses) reach the terminal unchanged"}) {
     EXPECT_NE(page.find(text), std::string::npos) << text;
   }
+  const std::string echoed =
+      "The diagnostic shows at most the first " + std::to_string(cli::ECHOED_CHARACTERS) + " characters of the word";
+  EXPECT_NE(page.find(echoed), std::string::npos) << echoed;
 }
 
 TEST(ManPage, HasItsSectionsInTheirOrder) {
@@ -288,11 +317,18 @@ TEST(ManPage, ListsTheFilterClassesInOrderWithTheirScoresPatternsAndThreshold) {
     EXPECT_FALSE(patterns.empty());
     for (const std::string_view pattern : patterns) EXPECT_NE(under.find(pattern), std::string::npos) << pattern;
   }
+  // The classes the threshold lets through, and those marked as prompt
+  // injection, as the table has them.
+  std::vector<std::string> allowed, injections;
+  for (const WafClass& waf_class : WAF_CLASSES) {
+    if (!NeuralWaf::blocks(waf_class.threat_score)) allowed.emplace_back(waf_class.label);
+    if (waf_class.prompt_injection) injections.emplace_back(waf_class.label);
+  }
   EXPECT_NE(entry.find("A request is blocked when its score is " + two_decimals(BLOCK_THRESHOLD) +
-                       " or more: every class but " + std::string(CLEAN_TRAFFIC_LABEL) + "."),
+                       " or more: every class but " + listed(allowed, " and ") + "."),
             std::string::npos)
       << entry;
-  EXPECT_NE(entry.find("YES (QUARANTINED) for " + std::string(PROMPT_INJECTION_LABEL) + ", NO for every other class"),
+  EXPECT_NE(entry.find("YES (QUARANTINED) for " + listed(injections, " or ") + ", NO for every other class"),
             std::string::npos)
       << entry;
   EXPECT_NE(entry.find("Always " + std::to_string(LATENCY_US) + " microseconds"), std::string::npos) << entry;
@@ -343,6 +379,51 @@ TEST(ManPage, SaysThePlaylistAlwaysListsTheSameTwoEntries) {
             std::string::npos)
       << entry;
   EXPECT_NE(entry.find("The duration divided by " + seconds + ", the remainder dropped"), std::string::npos) << entry;
+}
+
+// The page states the figures the program fixes in its prose: each as the
+// program's own constant has it, in the sentence where the page states it.
+TEST(ManPage, StatesTheFiguresTheProgramFixes) {
+  const std::string page = wide_page();
+  const ShieldMetrics shield{};
+  // The counts the prose spells out in words.
+  ASSERT_EQ(lines_of(std::string(PLAYLIST_TEXT)).size(), 8u);
+  ASSERT_EQ(demo_step_count(), 10u);
+  ASSERT_TRUE(shield.syn_flood_mitigation);
+  const std::string pepper(IP_PEPPER_SETTING);
+  const struct {
+    std::string part;  // a section's heading, or a subcommand's name
+    std::string text;
+  } rows[] = {
+      {"DESCRIPTION", std::string(cli::PROGRAM_ABOUT) + "."},
+      {"DESCRIPTION", "with the same " + pepper + ", prints the same report"},
+      {"SYNOPSIS", std::string(cli::PROGRAM_NAME) + " " + std::string(cli::HELP_SUBCOMMAND) + " [COMMAND]"},
+      {"ebpf", "The line rate, " + fixed(shield.line_rate_gbps, 1) + " gigabits per second."},
+      {"ebpf", "Packets inspected, " + std::to_string(shield.packets_inspected) + "."},
+      {"ebpf", "Packets dropped in the kernel, " + std::to_string(shield.packets_dropped) + "."},
+      {"ebpf", "SYN-Flood Mitigation 100% BLOCKED: the mitigation is always in force."},
+      {"ebpf", "Processor overhead, " + fixed(shield.cpu_overhead_pct, 2) + " percent."},
+      {"websocket", "Open connections, " + std::to_string(INITIAL_ACTIVE_CONNECTIONS) + "."},
+      {"websocket", "Messages broadcast, " + std::to_string(TOTAL_BROADCASTS) + "."},
+      {"websocket", "Memory in use, " + fixed(RAM_FOOTPRINT_MB, 1) + " megabytes."},
+      {"websocket", "dispatch latency, " + fixed(P99_DISPATCH_LATENCY_MS, 2) + " milliseconds."},
+      {"splice", "the time is always " + std::to_string(SPLICE_ELAPSED_US) + " microseconds, whatever the count"},
+      {"stream", "into chunks of " + std::to_string(SEGMENT_SECONDS) + " seconds and print its HLS playlist"},
+      {"stream", "an HLS media playlist (RFC 8216) of eight lines"},
+      {"demo", "Run each of the program's ten engines once"},
+      {"demo", "a pseudonym with " + pepper + ","},
+      {"demo", "with its place among the ten and a name"},
+      {"demo", "the pepper (" + pepper + ", or the built-in default when it is unset)"},
+      {"demo", "(all of them, not the " + std::to_string(IP_HASH_DIGITS) + " shown)"},
+      {"demo", "itself in " + std::to_string(MERKLE_HASH_DIGITS) + " lower-case hexadecimal digits"},
+      {"EXIT STATUS", pepper + " is set but empty"},
+  };
+  for (const auto& row : rows) {
+    const bool section = row.part.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ ") == std::string::npos;
+    const std::string part = section ? part_under(page, row.part) : entry_of(page, row.part);
+    EXPECT_NE(part.find(row.text), std::string::npos) << row.text << " missing from " << row.part << ":\n" << part;
+  }
+  EXPECT_NE(page.find("\n   " + std::string(cli::HELP_SUBCOMMAND) + " [COMMAND]\n"), std::string::npos);
 }
 
 TEST(ManPage, SaysWhereTheVersionIs) {
