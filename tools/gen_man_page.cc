@@ -278,7 +278,8 @@ struct Build {
 // Returns the value of the placeholder @name@, as roff; throws for an unknown name.
 std::string value_of(std::string_view name, const Build& build) {
   if (name == "VERSION") return roff(build.version);
-  if (name == "DATE") return roff(build.date);
+  // The date as it is, not escaped: a reader of the title line (mandoc) parses it.
+  if (name == "DATE") return std::string(build.date);
   if (name == "PROGRAM_PACKAGE") return roff(build.program_package);
   if (name == "LIBRARY_PACKAGE") return roff(build.library_package);
   if (name == "WAF_CLASSES") return waf_classes();

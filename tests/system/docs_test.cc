@@ -246,13 +246,14 @@ TEST(ManPage, DocumentsEverySubcommandOptionAndDefault) {
 }
 
 TEST(ManPage, IsDatedAndStatesTheOutputRules) {
-  // The title line's date, between its first pair of quotes: YYYY\-MM\-DD.
+  // The title line's date, between its first pair of quotes: YYYY-MM-DD, as
+  // mandoc reads a date.
   const std::string roff = read_file(MAN_PAGE);
   const std::size_t title = roff.find("\n.TH TALMARIS\\-VEXHOLT 1 \"");
   ASSERT_NE(title, std::string::npos);
   const std::size_t start = roff.find('"', title) + 1;
   const std::string date = roff.substr(start, roff.find('"', start) - start);
-  const std::string shape = "0000\\-00\\-00";
+  const std::string shape = "0000-00-00";
   ASSERT_EQ(date.size(), shape.size()) << date;
   for (std::size_t i = 0; i < date.size(); ++i) {
     EXPECT_TRUE(shape[i] == '0' ? date[i] >= '0' && date[i] <= '9' : date[i] == shape[i]) << date;
