@@ -59,24 +59,28 @@ std::string unescape_roff(std::string_view line) {
   return out;
 }
 
-// Returns the examples of the manual page: each .EX block holds "$ ", the
-// command line, then the output. A command line that ends in a backslash
+// Returns the examples of the manual page: each .EX block that begins with
+// "$ " holds the command line, then the output (another block shows a command
+// to copy, without its output). A command line that ends in a backslash
 // continues on the next line, as in the shell, and is kept with its
 // backslashes and line feeds, so that it runs as it would when pasted.
 std::vector<Example> man_examples(const std::string& roff) {
   std::vector<Example> examples;
   bool inside = false;
+  bool first = false;
   bool continued = false;
   for (const std::string& line : lines_of(roff)) {
     if (line == ".EX") {
-      inside = true;
+      first = true;
     } else if (line == ".EE") {
       inside = false;
+    } else if (first) {
+      first = false;
+      inside = line.starts_with("$ ");
+      if (inside) examples.push_back({unescape_roff(line.substr(2)), ""});
     } else if (inside && continued) {
       examples.back().command += "\n" + unescape_roff(line);
-    } else if (inside && line.starts_with("$ ")) {
-      examples.push_back({unescape_roff(line.substr(2)), ""});
-    } else if (inside && !examples.empty()) {
+    } else if (inside) {
       examples.back().output += unescape_roff(line) + "\n";
     }
     continued =
@@ -112,11 +116,11 @@ std::vector<Example> readme_examples(const std::string& markdown) {
 }
 
 // Runs an example's command line with bash, which also reads its quoting,
-// on the built program.
-RunResult run_example(const std::string& command) {
+// on the built program, in `directory`.
+RunResult run_example(const std::string& command, const std::string& directory = ".") {
   const std::string program(cli::PROGRAM_NAME);
   if (!command.starts_with(program + " ") && command != program) return {"", "not a command of the program", 127};
-  std::string start = "exec";
+  std::string start = "cd '" + directory + "' && exec";
   for (const std::string& word : built_program_words(BINARY, BINARY, {})) start += " '" + word + "'";
   return run_program(TALMARIS_BASH, {"--norc", "--noprofile", "-c", start + command.substr(program.size())});
 }
@@ -288,7 +292,7 @@ TEST(ManPage, HasItsSectionsInTheirOrder) {
     if (!lines[i].empty() && lines[i][0] != ' ' && !example_lines.contains(lines[i])) headings.push_back(lines[i]);
   }
   EXPECT_EQ(headings, (std::vector<std::string>{"NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "OPTIONS", "EXIT STATUS",
-                                                "ENVIRONMENT", "VERSION", "EXAMPLES", "SEE ALSO"}));
+                                                "ENVIRONMENT", "VERSION", "EXAMPLES", "CAVEATS", "SEE ALSO"}));
 }
 
 TEST(ManPage, ListsTheFilterClassesInOrderWithTheirScoresPatternsAndThreshold) {
@@ -470,6 +474,27 @@ TEST(ManPage, SeeAlsoNamesTheToolsAndTheLibrarysFiles) {
        {"dpkg-query(1)", "pkg-config(1)", "/usr/include/talmaris/", "/usr/share/doc/libtalmaris-dev/examples/"}) {
     EXPECT_NE(see_also.find(text), std::string::npos) << text << " missing from\n" << see_also;
   }
+}
+
+// whatis and apropos find the page by what it holds.
+TEST(ManPage, NameLineNamesTheEngines) {
+  const std::string name = part_under(wide_page(), "NAME");
+  EXPECT_TRUE(name.starts_with(std::string(cli::PROGRAM_NAME) + " - ")) << name;
+  for (const char* word : {"WAF", "crawler", "HTML", "HLS"}) {
+    EXPECT_NE(name.find(word), std::string::npos) << word << " missing from " << name;
+  }
+}
+
+// The caveats' way to save stream's playlist writes the playlist alone.
+TEST(ManPage, CaveatsSaveTheStreamsPlaylistAlone) {
+  const std::string command = std::string(cli::PROGRAM_NAME) + " stream | tail -n +4 > playlist.m3u8";
+  const std::string page = wide_page();
+  EXPECT_NE(page.find(command, page.find("\nCAVEATS\n")), std::string::npos) << command;
+  const TempDir directory;
+  const RunResult result = run_example(command, directory.path().string());
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file(directory / "playlist.m3u8"), std::string(PLAYLIST_TEXT) + "\n");
 }
 
 // Returns the command forms in the first column of the README's usage table:
