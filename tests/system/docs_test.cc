@@ -497,6 +497,41 @@ TEST(ManPage, CaveatsSaveTheStreamsPlaylistAlone) {
   EXPECT_EQ(read_file(directory / "playlist.m3u8"), std::string(PLAYLIST_TEXT) + "\n");
 }
 
+// The Windows rendering shows the minify example as PowerShell takes it: the
+// same words, with `n between double quotes where bash's $'...' has \n; the
+// Linux rendering shows none of it.
+TEST(ManPage, ShowsWindowsUsersTheMinifyExampleInPowerShell) {
+  const std::string roff = read_file(MAN_PAGE);
+  std::string bash_word;
+  for (const Example& example : man_examples(roff)) {
+    const std::size_t open = example.command.find("--html $'");
+    if (bash_word.empty() && example.command.starts_with(std::string(cli::PROGRAM_NAME) + " minify") &&
+        open != std::string::npos) {
+      bash_word = example.command.substr(open + 9, example.command.rfind('\'') - open - 9);
+    }
+  }
+  ASSERT_FALSE(bash_word.empty()) << "no minify example with a line feed";
+  // The roff writes a backquote as \(ga.
+  const std::string first = "talmaris\\-vexholt minify \\(ga\n    \\-\\-html \"";
+  const std::size_t at = roff.find(first);
+  ASSERT_NE(at, std::string::npos) << "no minify example for PowerShell";
+  const std::size_t start = at + first.size();
+  const std::string powershell_word = roff.substr(start, roff.find("\"\n", start) - start);
+  // Returns `text` with each `escape` a line feed, copied rather than
+  // replaced in place, which GCC 12 takes for an overlapping copy (-Wrestrict).
+  const auto line_feeds = [](std::string_view text, std::string_view escape) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+      const bool feed = text.substr(i).starts_with(escape);
+      out += feed ? '\n' : text[i];
+      i += feed ? escape.size() : 1;
+    }
+    return out;
+  };
+  EXPECT_EQ(line_feeds(powershell_word, "\\(gan"), line_feeds(bash_word, "\\n"));
+  EXPECT_EQ(part_under(wide_page(), "EXAMPLES").find("PowerShell"), std::string::npos);
+}
+
 // Returns the command forms in the first column of the README's usage table:
 // each text in backquotes, such as "waf [-p PAYLOAD] [-u USER_AGENT]".
 std::set<std::string> readme_usage_forms(const std::string& markdown) {
