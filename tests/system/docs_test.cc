@@ -215,6 +215,16 @@ TEST(ManPage, RendersWithoutWarnings) {
   EXPECT_EQ(result.status, 0);
 }
 
+// mandoc, the other reader of manual pages, finds nothing to warn of either.
+TEST(ManPage, PassesMandocsLint) {
+  ASSERT_FALSE(std::string_view(TALMARIS_MANDOC).ends_with("-NOTFOUND"))
+      << "mandoc is missing: run scripts/install-deps";
+  const RunResult result = run_program(TALMARIS_MANDOC, {"-Tlint", "-W", "warning", MAN_PAGE});
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
 TEST(ManPage, DocumentsEverySubcommandOptionAndDefault) {
   const std::string page = run_program(TALMARIS_MAN, {"-l", MAN_PAGE}).out;
   for (const cli::SubcommandDefinition& definition : cli::subcommands()) {
