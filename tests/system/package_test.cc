@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,15 +153,21 @@ TEST_F(Package, ProgramNamesTheSourcesItIsBuiltWith) {
   std::string architecture = field(package, "Architecture");
   const bool cross = architecture != run_program(TALMARIS_DPKG, {"--print-architecture"}).out;
   architecture.pop_back();
-  const std::string gcc = std::string("gcc-") + TALMARIS_CXX_COMPILER_MAJOR;
+  // The C++ runtime is GCC's, whichever compiler built the program, from the
+  // GCC that the target's g++ is.
+  const std::optional<std::string> cxx = find_on_path(TALMARIS_MULTIARCH "-g++");
+  ASSERT_TRUE(cxx) << TALMARIS_MULTIARCH "-g++ is missing";
+  std::string major = run_program(*cxx, {"-dumpversion"}).out;
+  major.resize(major.find_first_not_of("0123456789"));
+  ASSERT_FALSE(major.empty());
+  const std::string gcc = "gcc-" + major;
   // "(= version)" of the source of the installed package `name`.
   const auto version_of = [](const std::string& name) {
     return run_program(TALMARIS_DPKG_QUERY, {"--show", "--showformat=(= ${source:Version})", name}).out;
   };
   const std::string glibc = version_of("libc6-dev:" + architecture);
   ASSERT_TRUE(glibc.starts_with("(= ")) << glibc;
-  const std::string runtime =
-      "libstdc++-" TALMARIS_CXX_COMPILER_MAJOR "-dev" + (cross ? "-" + architecture + "-cross" : std::string());
+  const std::string runtime = "libstdc++-" + major + "-dev" + (cross ? "-" + architecture + "-cross" : std::string());
   EXPECT_EQ(sources_of(field(package, "Built-Using")), (std::map<std::string, std::string>{{"glibc", glibc}}));
   EXPECT_EQ(
       sources_of(field(package, "Static-Built-Using")),
