@@ -142,7 +142,7 @@ lint:
 	run-clang-tidy-14 -quiet -p $(LINT_DIR) '$(CURDIR)/(src|tests|bench|fuzz|tools)/'
 	$(CPPCHECK) --project=$(LINT_DIR)/compile_commands.json --library=googletest,posix
 	cmake -S . -B $(LINT_WINDOWS_DIR) -G Ninja $(LINT_WINDOWS_OPTIONS) > /dev/null
-	./scripts/lint-windows $(LINT_WINDOWS_DIR) $(LINT_DIR) $(CPPCHECK) --library=googletest,windows --platform=win64
+	./scripts/lint-windows $(LINT_WINDOWS_DIR) $(CPPCHECK) --library=googletest,windows --platform=win64
 
 ## format    rewrite the sources in place with clang-format
 format:
