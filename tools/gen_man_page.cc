@@ -14,9 +14,10 @@
 // packages are the names of the Debian packages of the program and of the
 // engine library, which the page names where it says what they hold.
 //
-// In TEMPLATE, an @ before a capital letter opens a placeholder @NAME@, or
-// @KIND:subcommand@ for each subcommand's options and example; a line that
-// begins with .\" is a note on the template and is left out.
+// In TEMPLATE, @NAME@ is a placeholder, and @OPTIONS:subcommand@ and
+// @EXAMPLE:subcommand@ stand for each subcommand's options and example; a
+// line that begins with .\" is a note on the template and is left out. A
+// placeholder not named here stays in the page, where the docs tests find it.
 
 #include <algorithm>
 #include <cctype>
@@ -87,14 +88,11 @@ std::string quoted(std::string_view text) {
 
 // Returns each of `texts` quoted, as a list in prose: "A", "A and B", "A, B
 // and C", with `last` in place of " and " before the last item.
-template <typename Texts>
-std::string quoted_list(const Texts& texts, std::string_view last = " and ") {
+std::string quoted_list(std::span<const std::string_view> texts, std::string_view last = " and ") {
   std::string out;
-  std::size_t i = 0;
-  for (const std::string_view text : texts) {
-    if (i > 0) out += i + 1 == std::size(texts) ? last : std::string_view(", ");
-    out += quoted(text);
-    ++i;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out += i + 1 == texts.size() ? last : std::string_view(", ");
+    out += quoted(texts[i]);
   }
   return out;
 }
@@ -267,92 +265,49 @@ std::string options_entries(const SubcommandDefinition& definition) {
 
 // ---------------------------------------------------------------- the page
 
-// Holds what the build passes in.
-struct Build {
-  std::string_view version;
-  std::string_view date;
-  std::string_view program_package;
-  std::string_view library_package;
-};
-
-// Returns the value of the placeholder @name@, as roff; throws for an unknown name.
-std::string value_of(std::string_view name, const Build& build) {
-  if (name == "VERSION") return roff(build.version);
-  // The date as it is, not escaped: a reader of the title line (mandoc) parses it.
-  if (name == "DATE") return std::string(build.date);
-  if (name == "PROGRAM_PACKAGE") return roff(build.program_package);
-  if (name == "LIBRARY_PACKAGE") return roff(build.library_package);
-  if (name == "WAF_CLASSES") return waf_classes();
-  if (name == "BOT_AUTOMATION_TOKENS") return quoted_list(talmaris::BOT_AUTOMATION_TOKENS);
-  if (name == "BOT_CRAWLER_TOKENS") return quoted_list(talmaris::BOT_CRAWLER_TOKENS);
-  const bool options = name.starts_with("OPTIONS:");
-  if (options || name.starts_with("EXAMPLE:")) {
-    for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
-      if (definition.name == name.substr(name.find(':') + 1)) {
-        return options ? options_entries(definition) : example(definition.name);
-      }
-    }
+// Replaces every `placeholder` in `page` with `value`.
+void fill_in(std::string& page, std::string_view placeholder, std::string_view value) {
+  for (std::size_t at = page.find(placeholder); at != std::string::npos;
+       at = page.find(placeholder, at + value.size())) {
+    page.replace(at, placeholder.size(), value);
   }
-  throw std::runtime_error(cat({"unknown placeholder @", name, "@"}));
 }
 
-// Returns `line` of the template with its placeholders filled.
-std::string filled(std::string_view line, const Build& build) {
-  std::string out;
-  std::size_t start = 0;
-  for (std::size_t at = line.find('@'); at != std::string_view::npos; at = line.find('@', at + 1)) {
-    if (at + 1 == line.size() || std::isupper(static_cast<unsigned char>(line[at + 1])) == 0) continue;
-    const std::size_t end = line.find('@', at + 1);
-    if (end == std::string_view::npos) {
-      throw std::runtime_error(cat({"unclosed placeholder ", line.substr(at, line.find(' ', at) - at)}));
-    }
-    const std::string value = value_of(line.substr(at + 1, end - at - 1), build);
-    // Refuse whole lines inside a line: they would break the roff around them.
-    if ((value.starts_with('.') || value.find('\n') != std::string::npos) && (at != 0 || end + 1 != line.size())) {
-      throw std::runtime_error(cat({line.substr(at, end + 1 - at), " writes whole lines: give it a line of its own"}));
-    }
-    out.append(line.substr(start, at - start)).append(value);
-    start = end + 1;
-    at = end;
-  }
-  return out.append(line.substr(start));
-}
-
-// Returns the page filled from the template `text`, read from `path`; throws,
-// naming the template's line, wherever it cannot.
-std::string page(const std::string& path, std::string_view text, const Build& build) {
-  std::string out = cat({".\\\" Generated from ", std::filesystem::path(path).filename().string(),
-                         " and the program's tables; edit the template, not this file.\n"});
-  const std::vector<std::string_view> lines = lines_of(text);
-  for (std::size_t number = 1; number <= lines.size(); ++number) {
-    if (lines[number - 1].starts_with(".\\\"")) continue;
-    try {
-      out += filled(lines[number - 1], build) + "\n";
-    } catch (const std::exception& error) {
-      throw std::runtime_error(cat({path, ":", std::to_string(number), ": ", error.what()}));
-    }
-  }
-  return out;
-}
-
-std::string read_file(const std::string& path) {
+// Returns the template read from `path` without its notes, after a line
+// that says where the page comes from. Throws when it cannot read it.
+std::string unfilled_page(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::string page = cat({".\\\" Generated from ", std::filesystem::path(path).filename().string(),
+                          " and the program's tables; edit the template, not this file.\n"});
+  for (std::string line; std::getline(file, line);) {
+    if (!line.starts_with(".\\\"")) page += line + "\n";
+  }
   if (!file.is_open() || file.bad()) throw std::runtime_error("cannot read " + path);
-  return text;
+  return page;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 7) {
-    std::fprintf(stderr, "usage: %s TEMPLATE OUTPUT VERSION DATE PROGRAM_PACKAGE LIBRARY_PACKAGE\n",
-                 argc > 0 ? argv[0] : "talmaris_gen_man_page");
+    std::fputs("usage: talmaris_gen_man_page TEMPLATE OUTPUT VERSION DATE PROGRAM_PACKAGE LIBRARY_PACKAGE\n", stderr);
     return 2;
   }
   try {
-    const Build build{argv[3], argv[4], argv[5], argv[6]};
-    talmaris::docs::write_file(argv[2], page(argv[1], read_file(argv[1]), build));
+    std::string page = unfilled_page(argv[1]);
+    fill_in(page, "@VERSION@", roff(argv[3]));
+    // The date as it is, not escaped: a reader of the title line (mandoc) parses it.
+    fill_in(page, "@DATE@", argv[4]);
+    fill_in(page, "@PROGRAM_PACKAGE@", roff(argv[5]));
+    fill_in(page, "@LIBRARY_PACKAGE@", roff(argv[6]));
+    fill_in(page, "@WAF_CLASSES@", waf_classes());
+    fill_in(page, "@BOT_AUTOMATION_TOKENS@", quoted_list(talmaris::BOT_AUTOMATION_TOKENS));
+    fill_in(page, "@BOT_CRAWLER_TOKENS@", quoted_list(talmaris::BOT_CRAWLER_TOKENS));
+    for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
+      fill_in(page, cat({"@OPTIONS:", definition.name, "@"}), options_entries(definition));
+      fill_in(page, cat({"@EXAMPLE:", definition.name, "@"}), example(definition.name));
+    }
+    talmaris::docs::write_file(argv[2], page);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
     return 1;

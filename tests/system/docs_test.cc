@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -223,6 +224,27 @@ TEST(ManPage, PassesMandocsLint) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
+}
+
+// Every placeholder of the template is filled: an @ before a capital letter
+// opens one (tools/talmaris-vexholt.1.in), and one the generator does not
+// know, or one left unclosed, would stay in the page as it is.
+TEST(ManPage, FillsEveryPlaceholder) {
+  const std::string roff = read_file(MAN_PAGE);
+  for (std::size_t at = roff.find('@'); at != std::string::npos; at = roff.find('@', at + 1)) {
+    EXPECT_FALSE(at + 1 < roff.size() && std::isupper(static_cast<unsigned char>(roff[at + 1])) != 0)
+        << "unfilled: " << roff.substr(at, roff.find_first_of(" \n", at) - at);
+  }
+}
+
+// A request stands at the start of a line: one inside a line, as a
+// placeholder that writes whole lines gives when other words stand before
+// it, is printed as text, and neither man nor mandoc warns of it.
+TEST(ManPage, ShowsNoRequestAsText) {
+  const std::set<std::string> requests = {".TP", ".IP", ".PP", ".RS", ".RE", ".EX", ".EE", ".nf",
+                                          ".fi", ".in", ".na", ".ad", ".br", ".SH", ".SS"};
+  std::istringstream words(wide_page());
+  for (std::string word; words >> word;) EXPECT_FALSE(requests.contains(word)) << word << " shown as text";
 }
 
 TEST(ManPage, DocumentsEverySubcommandOptionAndDefault) {
