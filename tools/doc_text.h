@@ -2,7 +2,9 @@
 // options and help requests as the grammar defines them, and file output.
 #pragma once
 
+#include <fstream>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,23 +15,28 @@ namespace talmaris::docs {
 
 // Returns the pieces joined. Appending, unlike a chain of operator+, gives
 // GCC 12 no false -Wrestrict at -O3.
-std::string cat(std::initializer_list<std::string_view> pieces);
+inline std::string cat(std::initializer_list<std::string_view> pieces) {
+  std::string out;
+  for (std::string_view piece : pieces) out += piece;
+  return out;
+}
 
-std::string short_flag(const cli::OptionDefinition& option);
-std::string long_flag(const cli::OptionDefinition& option);
-
-// Returns `text` inside single quotes for a POSIX shell, bash or zsh.
-std::string single_quoted(std::string_view text);
+inline std::string short_flag(const cli::OptionDefinition& option) { return std::string{'-', option.short_name}; }
+inline std::string long_flag(const cli::OptionDefinition& option) { return "--" + std::string(option.long_name); }
 
 // Returns the words that request help after `definition`'s name: -h and
 // --help, or --help alone where an option owns -h.
-std::vector<std::string> help_flags(const cli::SubcommandDefinition& definition);
-
-// Returns the description of an option's default, control characters
-// escaped as help pages show them.
-std::string default_description(const cli::OptionDefinition& option);
+inline std::vector<std::string> help_flags(const cli::SubcommandDefinition& definition) {
+  if (cli::short_help_owner(definition) == nullptr) return {"-h", "--help"};
+  return {"--help"};
+}
 
 // Writes `text` to `path`, replacing it. Throws when it cannot.
-void write_file(const std::string& path, std::string_view text);
+inline void write_file(const std::string& path, std::string_view text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  file.close();
+  if (!file) throw std::runtime_error("cannot write " + path);
+}
 
 }  // namespace talmaris::docs

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/utf8.h"
 #include "doc_text.h"
 
 namespace {
@@ -22,11 +23,28 @@ using talmaris::cli::OptionDefinition;
 using talmaris::cli::PROGRAM_NAME;
 using talmaris::cli::SubcommandDefinition;
 using talmaris::docs::cat;
-using talmaris::docs::default_description;
 using talmaris::docs::help_flags;
 using talmaris::docs::long_flag;
 using talmaris::docs::short_flag;
-using talmaris::docs::single_quoted;
+
+// Returns `text` inside single quotes for a POSIX shell, bash or zsh.
+std::string single_quoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+// Returns the description of an option's default, control characters
+// escaped as help pages show them.
+std::string default_description(const OptionDefinition& option) {
+  return "default: " + talmaris::escape_controls(option.default_value);
+}
 
 std::string subcommand_words() {
   std::string out;
