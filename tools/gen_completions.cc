@@ -14,53 +14,34 @@
 #include "app/utf8.h"
 #include "doc_text.h"
 
+namespace talmaris::docs {
 namespace {
 
-using talmaris::cli::HELP_OPTION_ABOUT;
-using talmaris::cli::HELP_SUBCOMMAND;
-using talmaris::cli::HELP_SUBCOMMAND_ABOUT;
-using talmaris::cli::OptionDefinition;
-using talmaris::cli::PROGRAM_NAME;
-using talmaris::cli::SubcommandDefinition;
-using talmaris::docs::cat;
-using talmaris::docs::help_flags;
-using talmaris::docs::long_flag;
-using talmaris::docs::short_flag;
-
-// Returns `text` inside single quotes for a POSIX shell, bash or zsh.
-std::string single_quoted(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
+// Returns the words that may stand first: the command table's subcommands,
+// then help, which takes no options and parses into no alternative (its
+// index is one past the last).
+std::vector<cli::SubcommandDefinition> commands() {
+  std::vector<cli::SubcommandDefinition> out(cli::subcommands().begin(), cli::subcommands().end());
+  out.push_back({cli::HELP_SUBCOMMAND, cli::HELP_SUBCOMMAND_ABOUT, {}, cli::subcommands().size()});
+  return out;
 }
 
 // Returns the description of an option's default, control characters
 // escaped as help pages show them.
-std::string default_description(const OptionDefinition& option) {
-  return "default: " + talmaris::escape_controls(option.default_value);
-}
-
-std::string subcommand_words() {
-  std::string out;
-  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) out += std::string(definition.name) + " ";
-  return out + std::string(HELP_SUBCOMMAND);
+std::string default_description(const cli::OptionDefinition& option) {
+  return "default: " + escape_controls(option.default_value);
 }
 
 std::string bash_completion() {
-  const std::string program(PROGRAM_NAME);
-  std::string out = "# bash completion for " + program + "; generated from its command table.\n\n";
+  std::string words;
+  for (const cli::SubcommandDefinition& command : commands()) words += cat({words.empty() ? "" : " ", command.name});
+  std::string out = cat({"# bash completion for ", cli::PROGRAM_NAME, "; generated from its command table.\n\n"});
   out += R"(_talmaris_vexholt() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=
   ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
   COMPREPLY=()
 )";
-  out += "  local commands='" + subcommand_words() + "'\n";
+  out += "  local commands='" + words + "'\n";
   out += R"(  if ((COMP_CWORD == 1)); then
     COMPREPLY=($(compgen -W "$commands -h --help" -- "$cur"))
     return
@@ -73,12 +54,12 @@ std::string bash_completion() {
       return
       ;;
 )";
-  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
-    out += "    " + std::string(definition.name) + ")\n      options=(";
+  for (const cli::SubcommandDefinition& definition : cli::subcommands()) {
+    out += cat({"    ", definition.name, ")\n      options=("});
     std::string valued;
-    for (const OptionDefinition& option : definition.options) {
+    for (const cli::OptionDefinition& option : definition.options) {
       out += cat({"'", short_flag(option), " ", long_flag(option), "' "});
-      valued += short_flag(option) + " " + long_flag(option) + " ";
+      valued += cat({short_flag(option), " ", long_flag(option), " "});
     }
     std::string help;
     for (const std::string& flag : help_flags(definition)) help += (help.empty() ? "" : " ") + flag;
@@ -112,8 +93,14 @@ std::string bash_completion() {
 }
 
 )";
-  out += "complete -F _talmaris_vexholt " + program + "\n";
-  return out;
+  return out + cat({"complete -F _talmaris_vexholt ", cli::PROGRAM_NAME, "\n"});
+}
+
+// Returns `text` inside single quotes for a POSIX shell, bash or zsh.
+std::string single_quoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
 }
 
 // Returns `text` fit for an _arguments description in brackets.
@@ -126,23 +113,27 @@ std::string zsh_description(std::string_view text) {
   return out;
 }
 
+// Returns the _arguments spec of the help request `flags`, which nothing may
+// follow.
+std::string zsh_help(const std::vector<std::string>& flags) {
+  const std::string spellings = flags.size() == 1 ? flags[0] : cat({"'{", flags[0], ",", flags[1], "}'"});
+  return cat({"'(- *)", spellings, "[", zsh_description(cli::HELP_OPTION_ABOUT), "]'"});
+}
+
 std::string zsh_completion() {
-  const std::string program(PROGRAM_NAME);
-  const std::string help_option = cat({"[", zsh_description(HELP_OPTION_ABOUT), "]"});
+  const std::string_view program = cli::PROGRAM_NAME;
   std::string out =
-      "#compdef " + program + "\n# zsh completion for " + program + "; generated from its command table.\n\n";
+      cat({"#compdef ", program, "\n# zsh completion for ", program, "; generated from its command table.\n\n"});
   out += "_talmaris_vexholt() {\n";
   out += "  local curcontext=$curcontext state state_descr line ret=1\n";
   out += "  typeset -A opt_args\n";
   out += "  local -a commands=(\n";
-  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
-    out += "    " + single_quoted(cat({definition.name, ":", definition.about})) + "\n";
-  }
-  out += "    " + single_quoted(cat({HELP_SUBCOMMAND, ":", HELP_SUBCOMMAND_ABOUT})) + "\n";
+  for (const cli::SubcommandDefinition& command : commands())
+    out += "    " + single_quoted(cat({command.name, ":", command.about})) + "\n";
   out += "  )\n";
   // -A: the top level's options end at the command word, so that a -h after
   // it is the command's (minify's --html), never the top level's help.
-  out += "  _arguments -C -A '-*' \\\n    '(- *)'{-h,--help}'" + help_option + "' \\\n";
+  out += "  _arguments -C -A '-*' \\\n    " + zsh_help({"-h", "--help"}) + " \\\n";
   out += R"(    '1:command:->command' \
     '*::argument:->argument' && ret=0
   case $state in
@@ -151,27 +142,22 @@ std::string zsh_completion() {
       ;;
     argument)
       curcontext=${curcontext%:*:*}:)" +
-         program + R"(-$words[1]:
+         std::string(program) + R"(-$words[1]:
       case $words[1] in
         help)
           ((CURRENT == 2)) && _describe -t commands command commands && ret=0
           ;;
 )";
-  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
-    out += "        " + std::string(definition.name) + ")\n          _arguments \\\n";
-    for (const OptionDefinition& option : definition.options) {
+  for (const cli::SubcommandDefinition& definition : cli::subcommands()) {
+    out += cat({"        ", definition.name, ")\n          _arguments \\\n"});
+    for (const cli::OptionDefinition& option : definition.options) {
       const std::string exclusion = cat({"(", short_flag(option), " ", long_flag(option), ")"});
       const std::string argument =
           cat({"[", zsh_description(default_description(option)), "]:", option.value_name, ": "});
       out += "            " + single_quoted(exclusion) + "{" + short_flag(option) + "+," + long_flag(option) + "=}" +
              single_quoted(argument) + " \\\n";
     }
-    const std::vector<std::string> flags = help_flags(definition);
-    if (flags.size() == 1) {
-      out += "            '(- *)" + flags[0] + help_option + "' && ret=0\n";
-    } else {
-      out += "            '(- *)'{" + flags[0] + "," + flags[1] + "}'" + help_option + "' && ret=0\n";
-    }
+    out += "            " + zsh_help(help_flags(definition)) + " && ret=0\n";
     out += "          ;;\n";
   }
   out += R"(      esac
@@ -196,10 +182,9 @@ std::string fish_quoted(std::string_view text) {
 }
 
 std::string fish_completion() {
-  const std::string program(PROGRAM_NAME);
-  const std::string complete = "complete -c " + program;
-  const std::string help_option = " -d " + fish_quoted(HELP_OPTION_ABOUT) + "\n";
-  std::string out = "# fish completion for " + program + "; generated from its command table.\n\n";
+  const std::string complete = cat({"complete -c ", cli::PROGRAM_NAME});
+  const std::string help_option = " -d " + fish_quoted(cli::HELP_OPTION_ABOUT) + "\n";
+  std::string out = cat({"# fish completion for ", cli::PROGRAM_NAME, "; generated from its command table.\n\n"});
   out += R"(# Succeeds when the command line holds no command word yet.
 function __talmaris_vexholt_needs_command
     test (count (commandline -opc)) -eq 1
@@ -229,28 +214,24 @@ end
 
 )";
   out += complete + " -f\n";
-  const std::string first = " -n __talmaris_vexholt_needs_command";
-  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
-    out += complete + first + " -a " + std::string(definition.name) + " -d " + fish_quoted(definition.about) + "\n";
-  }
-  out += complete + first + " -a " + std::string(HELP_SUBCOMMAND) + " -d " + fish_quoted(HELP_SUBCOMMAND_ABOUT) + "\n";
-  out += complete + first + " -s h -l help" + help_option;
-  const std::string after_help = " -n '__talmaris_vexholt_using help; and test (count (commandline -opc)) -eq 2'";
-  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
-    out +=
-        complete + after_help + " -a " + std::string(definition.name) + " -d " + fish_quoted(definition.about) + "\n";
-  }
-  out += complete + after_help + " -a " + std::string(HELP_SUBCOMMAND) + " -d " + fish_quoted(HELP_SUBCOMMAND_ABOUT) +
-         "\n";
-  for (const SubcommandDefinition& definition : talmaris::cli::subcommands()) {
-    const bool short_help = talmaris::cli::short_help_owner(definition) == nullptr;
-    const std::string using_it = " -n '__talmaris_vexholt_using " + std::string(definition.name) +
-                                 "; and not __talmaris_vexholt_given help" + (short_help ? " h" : "");
-    for (const OptionDefinition& option : definition.options) {
-      const std::string long_name(option.long_name);
-      out += cat({complete, using_it, "; and not __talmaris_vexholt_given ", long_name, " ",
-                  std::string(1, option.short_name), "' -s ", std::string(1, option.short_name), " -l ", long_name,
-                  " -x -d ", fish_quoted(default_description(option)), "\n"});
+  // Offers the words that may stand first where `condition` holds: first on
+  // the command line, and after help.
+  const auto offer_commands = [&](std::string_view condition) {
+    for (const cli::SubcommandDefinition& command : commands()) {
+      out += cat({complete, condition, " -a ", command.name, " -d ", fish_quoted(command.about), "\n"});
+    }
+  };
+  offer_commands(" -n __talmaris_vexholt_needs_command");
+  out += complete + " -n __talmaris_vexholt_needs_command -s h -l help" + help_option;
+  offer_commands(" -n '__talmaris_vexholt_using help; and test (count (commandline -opc)) -eq 2'");
+  for (const cli::SubcommandDefinition& definition : cli::subcommands()) {
+    const bool short_help = cli::short_help_owner(definition) == nullptr;
+    const std::string using_it = cat({" -n '__talmaris_vexholt_using ", definition.name,
+                                      "; and not __talmaris_vexholt_given help", short_help ? " h" : ""});
+    for (const cli::OptionDefinition& option : definition.options) {
+      const std::string letter(1, option.short_name);
+      out += cat({complete, using_it, "; and not __talmaris_vexholt_given ", option.long_name, " ", letter, "' -s ",
+                  letter, " -l ", option.long_name, " -x -d ", fish_quoted(default_description(option)), "\n"});
     }
     out += cat({complete, using_it, "'", short_help ? " -s h" : "", " -l help", help_option});
   }
@@ -258,16 +239,17 @@ end
 }
 
 }  // namespace
+}  // namespace talmaris::docs
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s BASH ZSH FISH\n", argc > 0 ? argv[0] : "talmaris_gen_completions");
+    std::fputs("usage: talmaris_gen_completions BASH ZSH FISH\n", stderr);
     return 2;
   }
   try {
-    talmaris::docs::write_file(argv[1], bash_completion());
-    talmaris::docs::write_file(argv[2], zsh_completion());
-    talmaris::docs::write_file(argv[3], fish_completion());
+    talmaris::docs::write_file(argv[1], talmaris::docs::bash_completion());
+    talmaris::docs::write_file(argv[2], talmaris::docs::zsh_completion());
+    talmaris::docs::write_file(argv[3], talmaris::docs::fish_completion());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
     return 1;
