@@ -24,6 +24,13 @@ inline std::string cat(std::initializer_list<std::string_view> pieces) {
 inline std::string short_flag(const cli::OptionDefinition& option) { return std::string{'-', option.short_name}; }
 inline std::string long_flag(const cli::OptionDefinition& option) { return "--" + std::string(option.long_name); }
 
+// Returns `text` inside single quotes for a POSIX shell, bash or zsh.
+inline std::string single_quoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
 // Returns the words that request help after `definition`'s name: -h and
 // --help, or --help alone where an option owns -h.
 inline std::vector<std::string> help_flags(const cli::SubcommandDefinition& definition) {

@@ -96,13 +96,6 @@ std::string bash_completion() {
   return out + cat({"complete -F _talmaris_vexholt ", cli::PROGRAM_NAME, "\n"});
 }
 
-// Returns `text` inside single quotes for a POSIX shell, bash or zsh.
-std::string single_quoted(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 // Returns `text` fit for an _arguments description in brackets.
 std::string zsh_description(std::string_view text) {
   std::string out;
