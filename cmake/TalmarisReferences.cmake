@@ -2,8 +2,8 @@
 # against, which the program and the library never link: ICU's Unicode
 # lower-casing (tests/reference/icu_lower_case.h, talmaris_icu_reference) and
 # nettle's SHA-256 (<nettle/sha2.h>, PkgConfig::NETTLE). Both are test
-# dependencies on Linux only. Included by tests/ and fuzz/, each of which
-# finds them itself where it needs them.
+# dependencies on Linux only, found here for tests/ and fuzz/, which include
+# this; the Windows build has neither.
 
 # Sets `result` to the references `source` includes, so needs linked: a test
 # or fuzz target says so by its include, and a build without them (Windows)
@@ -20,7 +20,15 @@ function(talmaris_references_of source result)
   set(${result} ${references} PARENT_SCOPE)
 endfunction()
 
-if(TARGET talmaris_icu_reference OR NOT TARGET ICU::uc)
+if(WIN32)
+  return()
+endif()
+# Found in each directory that includes this, since imported targets are
+# seen in their own directory only.
+find_package(ICU REQUIRED COMPONENTS uc)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
+if(TARGET talmaris_icu_reference)
   return()
 endif()
 add_library(talmaris_icu_reference INTERFACE)
