@@ -26,7 +26,8 @@ constexpr PatternSet CRAWLER_TOKENS{
     "headlesschrome", "selenium",        "gptbot",  "claude-web", "perplexity", "bytespider",
 };
 
-void check(const PatternSet& set, std::string_view input, const std::string& lowered, std::uint64_t seed) {
+void check(const PatternSet& set, std::string_view input, const std::string& lowered, const std::string& folded,
+           std::uint64_t seed) {
   std::uint32_t expected = 0;
   for (std::size_t i = 0; i < set.size(); ++i) {
     if (lowered.find(set.pattern(i)) != std::string::npos) expected |= std::uint32_t{1} << i;
@@ -35,7 +36,7 @@ void check(const PatternSet& set, std::string_view input, const std::string& low
   FUZZ_CHECK(found == expected,
              printable(input) + ": " + std::to_string(found) + " against " + std::to_string(expected));
   FUZZ_CHECK(set.find_lowered_portable(input) == expected, printable(input));
-  FUZZ_CHECK(set.find(fold_for_ascii_search(input)) == expected, printable(input));
+  FUZZ_CHECK(set.find(folded) == expected, printable(input));
 
   const auto stop_at = static_cast<std::uint32_t>(seed);
   for (const std::uint32_t stopped : {set.find_lowered(input, stop_at), set.find_lowered_portable(input, stop_at)}) {
@@ -59,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::uint64_t seed = 0;
   for (std::size_t i = 0; i < size && i < 8; ++i) seed = seed << 8 | data[i];
-  check(WAF_PAYLOAD_RULES.patterns, input, lowered, seed);
-  check(WAF_SCANNER_AGENTS, input, lowered, seed >> 8);
-  check(CRAWLER_TOKENS, input, lowered, seed >> 16);
+  check(WAF_PAYLOAD_RULES.patterns, input, lowered, folded, seed);
+  check(WAF_SCANNER_AGENTS, input, lowered, folded, seed >> 8);
+  check(CRAWLER_TOKENS, input, lowered, folded, seed >> 16);
   return 0;
 }

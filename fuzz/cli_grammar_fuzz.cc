@@ -51,15 +51,6 @@ std::vector<cli::OptionValue> fields(const cli::CliCommand& command) {
   return values;
 }
 
-// True when `text` is well-formed UTF-8 holding no control character other
-// than tabs (echoed words keep theirs) and the line feeds that end its lines.
-bool clean_lines(std::string_view text) {
-  const std::optional<std::u32string> points = code_points(text);
-  return points && std::none_of(points->begin(), points->end(), [](char32_t c) {
-           return (c < 0x20 && c != '\n' && c != '\t') || (c >= 0x7f && c <= 0x9f);
-         });
-}
-
 void check_command(std::span<const std::string_view> words, const cli::CliCommand& command) {
   const auto definitions = cli::subcommands();
   FUZZ_CHECK(command.index() < definitions.size());
@@ -112,26 +103,6 @@ void check_command(std::span<const std::string_view> words, const cli::CliComman
   }
 }
 
-// Reads the input a byte or a few at a time, then zeros once it runs out.
-class Bytes {
- public:
-  explicit Bytes(std::string_view data) : data_(data) {}
-  unsigned char next() {
-    if (data_.empty()) return 0;
-    const auto byte = static_cast<unsigned char>(data_[0]);
-    data_.remove_prefix(1);
-    return byte;
-  }
-  std::string_view take(std::size_t count) {
-    const std::string_view part = data_.substr(0, count);
-    data_.remove_prefix(part.size());
-    return part;
-  }
-
- private:
-  std::string_view data_;
-};
-
 // Builds, from the input, a command line the grammar allows: a subcommand and
 // some of its options, each spelt one of the four ways, in any order, with
 // valid values. Parsing must accept it and yield exactly those values.
@@ -158,8 +129,7 @@ void check_allowed_line(std::string_view input) {
         for (char& c : value) c = static_cast<char>(c & 0x7f);
       }
     } else {
-      std::uint64_t number = 0;
-      for (int k = 0; k < 8; ++k) number = (number << 8) | bytes.next();
+      const std::uint64_t number = bytes.next_u64();
       const unsigned char shape = bytes.next();
       if (shape & 1) value += '+';
       value.append(shape >> 6, '0');
@@ -224,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!outcome.valueless_by_exception());
   const bool all_valid = std::all_of(words.begin(), words.end(), well_formed_utf8);
   const std::string program = cli::display_program_name(words.empty() ? std::string_view{} : words[0]);
-  FUZZ_CHECK(!program.empty() && program.find('/') == std::string::npos && clean_lines(program) &&
+  FUZZ_CHECK(!program.empty() && program.find('/') == std::string::npos && clean_text(program) &&
                  program.find('\n') == std::string::npos,
              printable(program));
 
@@ -241,18 +211,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        std::any_of(words.begin(), words.end(), [](std::string_view w) { return w == "-h"; });
     FUZZ_CHECK(asked, "a help page nobody asked for");
     const std::string page = cli::help_page(program, help->subcommand);
-    FUZZ_CHECK(clean_lines(page) && page.ends_with('\n'));
+    FUZZ_CHECK(clean_text(page) && page.ends_with('\n'));
   } else {
     const auto& error = std::get<cli::UsageError>(outcome);
     FUZZ_CHECK(!words.empty(), "no words at all is not an error");
     FUZZ_CHECK(!error.subcommand || *error.subcommand < cli::subcommands().size());
-    FUZZ_CHECK(!error.message.empty() && error.message.find('\n') == std::string::npos && clean_lines(error.message),
+    FUZZ_CHECK(!error.message.empty() && error.message.find('\n') == std::string::npos && clean_text(error.message),
                printable(error.message));
     // Only a bounded prefix of the offending word is echoed, however long.
     FUZZ_CHECK(error.message.size() <= 6 * cli::ECHOED_CHARACTERS + 256, printable(error.message));
     const std::string diagnostic = cli::usage_diagnostic(program, error);
     FUZZ_CHECK(diagnostic.starts_with("error: ") && diagnostic.ends_with("\nFor more information, try '--help'.\n") &&
-                   clean_lines(diagnostic),
+                   clean_text(diagnostic),
                printable(diagnostic));
   }
   check_allowed_line(as_text(data, size));

@@ -21,34 +21,29 @@ namespace {
 using namespace talmaris;
 using namespace talmaris::fuzz;
 
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
-
 // True when `text` is valid UTF-8 whose only control characters are tabs and
 // the line feeds that end its `lines` lines.
 bool report_is_clean(std::string_view text, std::size_t lines) {
-  const std::optional<std::u32string> points = code_points(text);
-  if (!points || !text.ends_with('\n')) return false;
-  if (static_cast<std::size_t>(std::count(points->begin(), points->end(), U'\n')) != lines) return false;
-  return std::none_of(points->begin(), points->end(),
-                      [](char32_t c) { return is_control(c) && c != U'\t' && c != U'\n'; });
+  std::size_t feeds = 0;
+  return clean_text(text, &feeds) && feeds == lines && text.ends_with('\n');
+}
+
+// True when `text` is well-formed UTF-8 without a control character other
+// than tab, which needs no escaping.
+bool plain_text(std::string_view text) {
+  bool control = false;
+  return for_each_code_point(text, [&](char32_t c) { control = control || (is_control(c) && c != U'\t'); }) && !control;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = as_text(data, size);
-  const std::optional<std::u32string> points = code_points(input);
-  FUZZ_CHECK(is_valid_utf8(input) == points.has_value(), printable(input));
+  FUZZ_CHECK(is_valid_utf8(input) == well_formed_utf8(input), printable(input));
 
   const std::string escaped = escape_controls(input);
-  const std::optional<std::u32string> escaped_points = code_points(escaped);
-  FUZZ_CHECK(escaped_points.has_value(), printable(input) + " gave " + printable(escaped));
-  FUZZ_CHECK(std::none_of(escaped_points->begin(), escaped_points->end(),
-                          [](char32_t c) { return is_control(c) && c != U'\t'; }),
-             printable(input) + " gave " + printable(escaped));
-  if (points && std::none_of(points->begin(), points->end(), [](char32_t c) { return is_control(c) && c != U'\t'; })) {
-    FUZZ_CHECK(escaped == input, printable(input) + " gave " + printable(escaped));
-  }
+  FUZZ_CHECK(plain_text(escaped), printable(input) + " gave " + printable(escaped));
+  if (plain_text(input)) FUZZ_CHECK(escaped == input, printable(input) + " gave " + printable(escaped));
 
   // The same bytes as user agent, IP and stream id (split at the first NUL).
   const std::size_t nul = input.find('\0');

@@ -43,6 +43,35 @@ inline std::vector<std::string_view> split_at_nul(std::string_view text) {
   }
 }
 
+// Reads the input a byte or a few at a time, then zeros once it runs out.
+class Bytes {
+ public:
+  explicit Bytes(std::string_view data) : data_(data) {}
+  unsigned char next() {
+    if (data_.empty()) return 0;
+    const auto byte = static_cast<unsigned char>(data_[0]);
+    data_.remove_prefix(1);
+    return byte;
+  }
+  // The next eight bytes as one number, the first the most significant.
+  std::uint64_t next_u64() {
+    std::uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) value = value << 8 | next();
+    return value;
+  }
+  // The next `count` bytes, or as many as are left.
+  std::string_view take(std::size_t count) {
+    const std::string_view part = data_.substr(0, count);
+    data_.remove_prefix(part.size());
+    return part;
+  }
+  // What is left.
+  std::string_view rest() const { return data_; }
+
+ private:
+  std::string_view data_;
+};
+
 // Decodes the UTF-8 sequence at the start of `text` by the table of
 // well-formed byte sequences: returns the code point and its length, or
 // nothing when the bytes there are not a well-formed sequence.
@@ -77,20 +106,48 @@ inline std::optional<Decoded> decode_utf8(std::string_view text) {
   return std::nullopt;
 }
 
-// Returns the code points of `text`, or nothing when it is not well-formed
-// UTF-8.
-inline std::optional<std::u32string> code_points(std::string_view text) {
-  std::u32string out;
+// Calls `visit` with each code point of `text` in order, decoding in place;
+// returns false at the first ill-formed sequence, true when `text` is all
+// well-formed UTF-8.
+template <typename Visit>
+bool for_each_code_point(std::string_view text, Visit visit) {
   while (!text.empty()) {
+    const auto byte = static_cast<unsigned char>(text[0]);
+    if (byte < 0x80) {
+      visit(char32_t{byte});
+      text.remove_prefix(1);
+      continue;
+    }
     const std::optional<Decoded> next = decode_utf8(text);
-    if (!next) return std::nullopt;
-    out += next->code_point;
+    if (!next) return false;
+    visit(next->code_point);
     text.remove_prefix(next->length);
   }
-  return out;
+  return true;
 }
 
-inline bool well_formed_utf8(std::string_view text) { return code_points(text).has_value(); }
+inline bool well_formed_utf8(std::string_view text) {
+  return for_each_code_point(text, [](char32_t) {});
+}
+
+// True for the control characters, U+0000 to U+001F and U+007F to U+009F.
+inline bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
+
+// True when `text` is well-formed UTF-8 holding no control character other
+// than tab and line feed; counts its line feeds into `line_feeds` when given.
+inline bool clean_text(std::string_view text, std::size_t* line_feeds = nullptr) {
+  std::size_t feeds = 0;
+  bool stray = false;
+  const bool valid = for_each_code_point(text, [&](char32_t c) {
+    if (c == U'\n') {
+      ++feeds;
+    } else if (c != U'\t' && is_control(c)) {
+      stray = true;
+    }
+  });
+  if (line_feeds != nullptr) *line_feeds = feeds;
+  return valid && !stray;
+}
 
 // Returns `text` with every byte outside printable ASCII shown as \xXX, for
 // messages about a broken invariant.

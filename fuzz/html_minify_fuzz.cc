@@ -7,9 +7,9 @@
 // are not well-formed UTF-8 are characters of no property: never trimmed.
 // Valid UTF-8 in gives valid UTF-8 out.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "fuzz_support.h"
 #include "talmaris/html_minifier.h"
@@ -31,36 +31,32 @@ bool reference_white_space(char32_t c) {
   return false;
 }
 
-// One character of the input: a well-formed sequence, or a single byte that
-// starts none (which is never White_Space).
-struct Unit {
-  std::string_view bytes;
-  bool white_space;
-};
-
-// The kept pieces of `text`, each trimmed of White_Space characters.
-std::vector<std::string_view> reference_pieces(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  while (!text.empty()) {
-    const std::size_t feed = text.find('\n');
-    std::string_view line = text.substr(0, feed);
-    text.remove_prefix(feed == std::string_view::npos ? text.size() : feed + 1);
-    std::vector<Unit> units;
-    for (std::string_view rest = line; !rest.empty();) {
-      const std::optional<Decoded> next = decode_utf8(rest);
+// Appends the kept pieces of `text` to `out`, each trimmed of White_Space
+// characters and joined to the one before by a space. A character is a
+// well-formed sequence, or a single byte that starts none (which is never
+// White_Space); a line's piece runs from its first character that is not
+// White_Space to the end of its last. No sequence holds a line feed, so one
+// decoded across the line's end is the one decoded within it.
+void append_reference_pieces(std::string& out, std::string_view text) {
+  const char* at = text.data();
+  const char* const stop = at + text.size();
+  while (at < stop) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    while (at < stop && *at != '\n') {
+      const std::optional<Decoded> next = decode_utf8({at, static_cast<std::size_t>(stop - at)});
       const std::size_t length = next ? next->length : 1;
-      units.push_back({rest.substr(0, length), next && reference_white_space(next->code_point)});
-      rest.remove_prefix(length);
+      if (!next || !reference_white_space(next->code_point)) {
+        if (begin == nullptr) begin = at;
+        end = at + length;
+      }
+      at += length;
     }
-    std::size_t first = 0, last = units.size();
-    while (first < last && units[first].white_space) ++first;
-    while (last > first && units[last - 1].white_space) --last;
-    if (first == last) continue;
-    const char* begin = units[first].bytes.data();
-    const char* end = units[last - 1].bytes.data() + units[last - 1].bytes.size();
-    pieces.emplace_back(begin, static_cast<std::size_t>(end - begin));
+    ++at;  // past the line feed, or the end
+    if (begin == nullptr) continue;
+    if (!out.empty()) out += ' ';
+    out.append(begin, end);
   }
-  return pieces;
 }
 
 }  // namespace
@@ -75,10 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(again.minified == result.minified, printable(result.minified) + " became " + printable(again.minified));
 
   std::string expected;
-  for (std::string_view piece : reference_pieces(input)) {
-    if (!expected.empty()) expected += ' ';
-    expected += piece;
-  }
+  expected.reserve(input.size());
+  append_reference_pieces(expected, input);
   FUZZ_CHECK(result.minified == expected, printable(input) + " gave " + printable(result.minified));
   if (well_formed_utf8(input)) FUZZ_CHECK(well_formed_utf8(result.minified), printable(result.minified));
   return 0;
