@@ -1,10 +1,10 @@
 // The searches of lower-cased text, on arbitrary bytes. For the request
-// filter's and the crawler gate's pattern sets, PatternSet::find_lowered (its
-// vector and portable code alike) finds exactly the patterns that a plain
-// substring search finds in ICU's full lower-casing of the input, and in the
-// fold; with a stop set it reports nothing false and stops only at a pattern
-// of that set. The fold and ICU's mapping agree once each run of non-ASCII
-// bytes is one marker.
+// filter's and the crawler gate's pattern sets, and the unit tests' two,
+// PatternSet::find_lowered (its vector and portable code alike) finds exactly
+// the patterns that a plain substring search finds in ICU's full lower-casing
+// of the input, and in the fold; with a stop set it reports nothing false and
+// stops only at a pattern of that set. The fold and ICU's mapping agree once
+// each run of non-ASCII bytes is one marker.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +25,11 @@ constexpr PatternSet CRAWLER_TOKENS{
     "curl/",          "python-requests", "aiohttp", "scrapy",     "puppeteer",  "playwright",
     "headlesschrome", "selenium",        "gptbot",  "claude-web", "perplexity", "bytespider",
 };
+// The unit tests' sets, whose patterns put the letters U+212A and U+0130
+// lower-case to where no shipped pattern has them: a "k" at the start, inside
+// and doubled, an "i" at the end, and neighbouring patterns that overlap.
+constexpr PatternSet TEST_SET{"abc", "bcd", "hello", "../", "xyz", "kit"};
+constexpr PatternSet LETTERS{"kit", "nikto", "ikki", "tik", "ini"};
 
 void check(const PatternSet& set, std::string_view input, const std::string& lowered, const std::string& folded,
            std::uint64_t seed) {
@@ -63,5 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(WAF_PAYLOAD_RULES.patterns, input, lowered, folded, seed);
   check(WAF_SCANNER_AGENTS, input, lowered, folded, seed >> 8);
   check(CRAWLER_TOKENS, input, lowered, folded, seed >> 16);
+  check(TEST_SET, input, lowered, folded, seed >> 24);
+  check(LETTERS, input, lowered, folded, seed >> 32);
   return 0;
 }
