@@ -3,7 +3,8 @@
 // that needs no escaping unchanged; is_valid_utf8 agrees with the table of
 // well-formed sequences. The reports that echo input (the crawler gate's and
 // the segmenter's) keep their exact line count and carry no control
-// character other than tab and their own line feeds.
+// character other than tab and their own line feeds, and the segmenter's
+// counts the whole chunks of its stream, at least one.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -45,14 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(plain_text(escaped), printable(input) + " gave " + printable(escaped));
   if (plain_text(input)) FUZZ_CHECK(escaped == input, printable(input) + " gave " + printable(escaped));
 
-  // The same bytes as user agent, IP and stream id (split at the first NUL).
+  // The same bytes as user agent, IP and stream id (split at the first NUL),
+  // the stream as many seconds long as the IP has bytes, so that short IPs
+  // give streams shorter than a chunk.
   const std::size_t nul = input.find('\0');
   const std::string_view first = input.substr(0, nul);
   const std::string_view second = nul == std::string_view::npos ? input : input.substr(nul + 1);
   EngineState state;
   const std::string quarantine = quarantine_report(BotQuarantine::intercept(state, first, second), second).joined();
   FUZZ_CHECK(report_is_clean(quarantine, 5), printable(quarantine));
-  const std::string stream = stream_report(segment_stream(state, first, 120)).joined();
+  const std::string stream = stream_report(segment_stream(state, first, second.size())).joined();
   FUZZ_CHECK(report_is_clean(stream, 11), printable(stream));
+  const std::uint64_t chunks = std::max<std::uint64_t>(1, second.size() / 6);
+  FUZZ_CHECK(stream.find("\n  Total Chunks: " + std::to_string(chunks) + "\n") != std::string::npos, printable(stream));
   return 0;
 }
