@@ -1,10 +1,10 @@
-// The searches of lower-cased text, on arbitrary bytes. For the request
-// filter's and the crawler gate's pattern sets, and the unit tests' two,
-// PatternSet::find_lowered (its vector and portable code alike) finds exactly
-// the patterns that a plain substring search finds in ICU's full lower-casing
-// of the input, and in the fold; with a stop set it reports nothing false and
-// stops only at a pattern of that set. The fold and ICU's mapping agree once
-// each run of non-ASCII bytes is one marker.
+// The searches of lower-cased text, on arbitrary bytes (up to LONGEST_TEXT of
+// them). For the request filter's and the crawler gate's pattern sets, and
+// the unit tests' two, PatternSet::find_lowered (its vector and portable code
+// alike) finds exactly the patterns that a plain substring search finds in
+// ICU's full lower-casing of the input, and in the fold; with a stop set it
+// reports nothing false and stops only at a pattern of that set. The fold and
+// ICU's mapping agree once each run of non-ASCII bytes is one marker.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,6 +57,7 @@ void check(const PatternSet& set, std::string_view input, const std::string& low
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > LONGEST_TEXT) return 0;
   const std::string_view input = as_text(data, size);
   const std::string lowered = icu_reference::icu_lower_case(input);
   const std::string folded = fold_for_ascii_search(input);

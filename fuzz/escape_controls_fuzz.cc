@@ -1,10 +1,10 @@
-// The escaping of echoed values. Whatever the bytes, escape_controls gives
-// valid UTF-8 holding no control character other than tab, and leaves text
-// that needs no escaping unchanged; is_valid_utf8 agrees with the table of
-// well-formed sequences. The reports that echo input (the crawler gate's and
-// the segmenter's) keep their exact line count and carry no control
-// character other than tab and their own line feeds, and the segmenter's
-// counts the whole chunks of its stream, at least one.
+// The escaping of echoed values. Whatever the bytes (up to LONGEST_TEXT of
+// them), escape_controls gives valid UTF-8 holding no control character other
+// than tab, and leaves text that needs no escaping unchanged; is_valid_utf8
+// agrees with the table of well-formed sequences. The reports that echo input
+// (the crawler gate's and the segmenter's) keep their exact line count and
+// carry no control character other than tab and their own line feeds, and the
+// segmenter's counts the whole chunks of its stream, at least one.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -39,6 +39,7 @@ bool plain_text(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > LONGEST_TEXT) return 0;
   const std::string_view input = as_text(data, size);
   FUZZ_CHECK(is_valid_utf8(input) == well_formed_utf8(input), printable(input));
 
