@@ -1,5 +1,6 @@
-// The command-line grammar. The input is split at NUL bytes into the words
-// that follow the program name (an empty input is no words at all). Whatever
+// The command-line grammar. The input (up to LONGEST_TEXT bytes; a diagnostic
+// echoes 64 characters of a word) is split at NUL bytes into the words that
+// follow the program name (an empty input is no words at all). Whatever
 // the words, parsing yields a command, a help request or a usage error; a
 // command holds only values the grammar allows, each traced back to the word
 // that gave it or to the option's default; diagnostics and help pages are
@@ -182,6 +183,7 @@ void check_allowed_line(std::string_view input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > LONGEST_TEXT) return 0;
   const std::vector<std::string_view> words =
       size == 0 ? std::vector<std::string_view>{} : split_at_nul(as_text(data, size));
 

@@ -27,9 +27,9 @@ namespace talmaris::fuzz {
     if (!(condition)) ::talmaris::fuzz::fail(__FILE__, __LINE__, #condition, std::string(__VA_ARGS__)); \
   } while (false)
 
-// The longest input the targets of plain texts read: their engines work a
-// character, or a block of 32 or 64 bytes, at a time, so a longer text only
-// repeats what shorter ones reach, and takes the seconds from them.
+// The longest input most targets read: their engines work a character, or a
+// block of 32 or 64 bytes, at a time, so a longer text only repeats what
+// shorter ones reach, and takes the seconds from them.
 inline constexpr std::size_t LONGEST_TEXT = 1024;
 
 inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {

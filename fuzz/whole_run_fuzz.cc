@@ -3,7 +3,9 @@
 // two peppers), the next eight the clock's reading (a signed count of its
 // ticks from 1970, the first byte the most significant), and the rest, split
 // at NUL bytes, are the words after the program's name (none when nothing is
-// left).
+// left). Inputs of up to LONGEST_TEXT bytes are read: the grammar echoes 64
+// characters of a word, and the engines work a character or a block at a
+// time, so longer words only cost.
 //
 // Whatever they are, the run ends with status 0, 1 or 2, and every line it
 // prints on either stream is well-formed UTF-8 without a control character
@@ -271,6 +273,7 @@ void check_command(const cli::CliCommand& command, const JoinedOutput& output, c
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > LONGEST_TEXT) return 0;
   Bytes bytes(as_text(data, size));
   const Settings settings = pepper_setting(bytes.next());
   reading = ClockReading(ClockReading::duration(static_cast<std::int64_t>(bytes.next_u64())));
