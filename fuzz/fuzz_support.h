@@ -12,6 +12,16 @@
 #include <string_view>
 #include <vector>
 
+// AddressSanitizer's defaults for every fuzz program (the environment's
+// ASAN_OPTIONS still override them): a 16 MB quarantine of freed memory
+// rather than 256 MB, which still holds what one input frees many times over,
+// and spares a short run the page faults of filling the larger one, about a
+// third of CI's minute. Each target is one translation unit, so this is
+// defined once in each program; builds without AddressSanitizer never call it.
+extern "C" const char* __asan_default_options() {  // NOLINT(bugprone-reserved-identifier)
+  return "quarantine_size_mb=16";
+}
+
 namespace talmaris::fuzz {
 
 // Stops the run, naming the broken invariant. Works the same under libFuzzer,
