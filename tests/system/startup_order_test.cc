@@ -103,9 +103,10 @@ TEST(StartupOrder, EveryEntryPlacesASectionInTheReleaseLink) {
   if (std::string_view(TALMARIS_STARTUP_ORDER).empty()) {
     ASSERT_FALSE(is_the_link_the_order_is_for())
         << "the program is the static g++ link for x86-64 that src/main/startup-order.ld is made for, yet "
-           "src/main/CMakeLists.txt linked it without the list: "
-        << TALMARIS_STARTUP_ORDER_SKIPPED;
-    GTEST_SKIP() << TALMARIS_STARTUP_ORDER_SKIPPED;
+           "src/main/CMakeLists.txt linked it without the list";
+    GTEST_SKIP() << "the start-up order is made for the static g++ link on x86-64 Linux only, and this build ("
+                 << TALMARIS_CXX_COMPILER_ID << ", " << (TALMARIS_STATIC_PROGRAM ? "static" : "dynamic")
+                 << ") links without it";
   }
   const std::vector<std::string> entries = entries_of(read_file(TALMARIS_STARTUP_ORDER));
   ASSERT_FALSE(entries.empty()) << "no entry in " << TALMARIS_STARTUP_ORDER;
