@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -177,6 +178,18 @@ inline std::string printable(std::string_view text) {
       std::snprintf(buffer, sizeof buffer, "\\x%02x", byte);
       out += buffer;
     }
+  }
+  return out;
+}
+
+// Returns `bytes` in lower-case hexadecimal, high nibble first, written here
+// rather than by the library, whose form the targets hold against it.
+inline std::string hex_of(std::span<const std::uint8_t> bytes) {
+  constexpr char DIGITS[] = "0123456789abcdef";
+  std::string out;
+  for (const std::uint8_t byte : bytes) {
+    out += DIGITS[byte >> 4];
+    out += DIGITS[byte & 15];
   }
   return out;
 }

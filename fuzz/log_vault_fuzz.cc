@@ -79,16 +79,6 @@ std::string reference_format(UtcTime time) {
   return out;
 }
 
-std::string hex(const Sha256Digest& digest) {
-  constexpr char DIGITS[] = "0123456789abcdef";
-  std::string out;
-  for (const std::uint8_t byte : digest) {
-    out += DIGITS[byte >> 4];
-    out += DIGITS[byte & 15];
-  }
-  return out;
-}
-
 bool writable(UtcTime time) { return time.seconds <= 253'402'300'799 && time.nanos <= 999'999'999; }
 
 }  // namespace
@@ -139,9 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                         " ns: " + timestamp + " instead of " + expected);
 
   const AccessLogEntry entry = log_access(state, ip, method, path, status_code, response_ms, pepper, time);
-  const std::string pseudonym = hex(sha256({ip, pepper}));
+  const std::string pseudonym = hex_of(sha256({ip, pepper}));
   FUZZ_CHECK(entry.ip_hash == pseudonym.substr(0, 16), printable(ip));
-  FUZZ_CHECK(entry.merkle_hash == hex(sha256({pseudonym, path, std::to_string(status_code)})), printable(path));
+  FUZZ_CHECK(entry.merkle_hash == hex_of(sha256({pseudonym, path, std::to_string(status_code)})), printable(path));
   FUZZ_CHECK(entry.timestamp == expected && entry.method == method && entry.path == path);
   FUZZ_CHECK(entry.status_code == status_code && std::bit_cast<std::uint64_t>(entry.response_ms) == response_bits);
   FUZZ_CHECK(state.access_log.size() == 1);

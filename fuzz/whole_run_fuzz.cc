@@ -99,16 +99,6 @@ std::string reference_escape(std::string_view text) {
 // character other than tab and ends in a line feed.
 bool clean_lines(std::string_view text) { return (text.empty() || text.ends_with('\n')) && clean_text(text); }
 
-std::string hex(const Sha256Digest& digest) {
-  constexpr char DIGITS[] = "0123456789abcdef";
-  std::string out;
-  for (const std::uint8_t byte : digest) {
-    out += DIGITS[byte >> 4];
-    out += DIGITS[byte & 15];
-  }
-  return out;
-}
-
 std::string separator_line() { return std::string(80, '=') + "\n"; }
 
 std::string_view score_text(std::string_view classification) {
@@ -191,8 +181,8 @@ void check_demo(const JoinedOutput& output, const Settings& settings) {
   std::string hashes;
   FUZZ_CHECK(without_hashes(output.standard_output, hashes) == base_transcript(), printable(output.standard_output));
   const std::string pepper = settings.ip_pepper ? *settings.ip_pepper : std::string(IP_PEPPER_DEFAULT);
-  const std::string pseudonym = hex(sha256({DEMO_CLIENT_IP, pepper}));
-  const std::string merkle = hex(sha256({pseudonym, DEMO_LOG_PATH, std::to_string(DEMO_LOG_STATUS)}));
+  const std::string pseudonym = hex_of(sha256({DEMO_CLIENT_IP, pepper}));
+  const std::string merkle = hex_of(sha256({pseudonym, DEMO_LOG_PATH, std::to_string(DEMO_LOG_STATUS)}));
   FUZZ_CHECK(hashes == pseudonym.substr(0, 16) + " (Merkle Hash: " + merkle + ")", hashes);
 }
 

@@ -106,7 +106,7 @@ std::string zsh_description(std::string_view text) {
   return out;
 }
 
-// Returns the _arguments spec of the help request `flags`, which nothing may
+// Returns the _arguments entry of the help request `flags`, which nothing may
 // follow.
 std::string zsh_help(const std::vector<std::string>& flags) {
   const std::string spellings = flags.size() == 1 ? flags[0] : cat({"'{", flags[0], ",", flags[1], "}'"});
