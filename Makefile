@@ -125,12 +125,28 @@ LINT_DIR = build/lint
 LINT_OPTIONS = -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug -DTALMARIS_WERROR=ON \
 	-DTALMARIS_BUILD_BENCH=ON -DTALMARIS_BUILD_FUZZ=ON
 
-# The Windows build's view of the files only it compiles (its platform files,
-# its tests, the corpus replay): a cross configuration, equally unbuilt, that
-# scripts/lint-windows analyses for the MinGW-w64 target.
-LINT_WINDOWS_DIR = build/lint-windows
+# The files only the Windows build compiles (its platform files, its tests,
+# and the corpus replay's main, which the Linux lint's fuzz build leaves out),
+# analysed as that build sees them: a cross configuration, equally unbuilt.
+# Both analysers find what the cross compiler's -Wall -Wextra do not:
+# clang-tidy a use after move or a string constructor's arguments swapped,
+# cppcheck a member a constructor leaves uninitialised. The paths are
+# absolute: cppcheck matches a filter against the path as the project names
+# the file, absolute, as the project is given.
+LINT_WINDOWS_DIR = $(CURDIR)/build/lint-windows
 LINT_WINDOWS_OPTIONS = --toolchain $(CURDIR)/cmake/toolchains/x86_64-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Debug \
 	-DTALMARIS_WERROR=ON
+WINDOWS_FILES = $(wildcard $(CURDIR)/src/main/platform/*windows*.cc $(CURDIR)/tests/windows/*.cc) \
+	$(CURDIR)/fuzz/replay_main.cc
+# clang-tidy analyses for the cross compiler's target. clang 14 finds no C++
+# library in Debian's MinGW-w64 layout (its directory, 12-posix, names the
+# thread model), so it is given the cross compiler's own C++ library headers
+# ahead of clang's own headers, and MinGW-w64's C headers after them, in the
+# order the cross compiler searches them.
+MINGW_CXX_HEADERS = $(shell x86_64-w64-mingw32-g++-posix -print-file-name=include/c++)
+WINDOWS_TIDY_OPTIONS = --target=x86_64-w64-mingw32 -nostdinc++ -nostdlibinc -isystem$(MINGW_CXX_HEADERS) \
+	-isystem$(MINGW_CXX_HEADERS)/x86_64-w64-mingw32 -isystem$(MINGW_CXX_HEADERS)/backward \
+	-idirafter/usr/x86_64-w64-mingw32/include
 CPPCHECK = cppcheck --std=c++20 --enable=warning,performance,portability --inline-suppr \
 	--suppress=missingIncludeSystem --error-exitcode=1 --quiet -j 2
 
@@ -142,7 +158,9 @@ lint:
 	run-clang-tidy-14 -quiet -p $(LINT_DIR) '$(CURDIR)/(src|tests|bench|fuzz|tools)/'
 	$(CPPCHECK) --project=$(LINT_DIR)/compile_commands.json --library=googletest,posix
 	cmake -S . -B $(LINT_WINDOWS_DIR) -G Ninja $(LINT_WINDOWS_OPTIONS) > /dev/null
-	./scripts/lint-windows $(LINT_WINDOWS_DIR) $(CPPCHECK) --library=googletest,windows --platform=win64
+	run-clang-tidy-14 -quiet -p $(LINT_WINDOWS_DIR) $(addprefix -extra-arg=,$(WINDOWS_TIDY_OPTIONS)) $(WINDOWS_FILES)
+	$(CPPCHECK) --project=$(LINT_WINDOWS_DIR)/compile_commands.json $(addprefix --file-filter=,$(WINDOWS_FILES)) \
+	  --library=googletest,windows --platform=win64
 
 ## format    rewrite the sources in place with clang-format
 format:
