@@ -131,7 +131,7 @@ TEST(StartupOrder, EveryEntryPlacesASectionInTheReleaseLink) {
                          "OWN_OBJECTS in scripts/startup-order) must follow it";
   EXPECT_EQ(libraries, "") << "entries of src/main/startup-order.ld match no input section of the release "
                               "link: the libraries in the packages named changed since the list was made. "
-                              "Regenerate it (valgrind and perf, a few minutes), from the source tree:\n"
+                              "Regenerate it (perf, about a quarter of an hour), from the source tree:\n"
                            << "  scripts/startup-order " << build_dir_argument() << "\n"
                            << "then commit src/main/startup-order.ld.";
 }
