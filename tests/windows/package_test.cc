@@ -41,9 +41,12 @@ std::string top_directory() {
   return zips.empty() ? std::string() : zips[0];
 }
 
+// Returns the path of `file` in the zip's top directory, as unpacked.
+std::filesystem::path unpacked(const std::string& file) { return PACKED / "unpacked" / top_directory() / file; }
+
 // Returns the text `file` of the unpacked zip, each CR LF made a line feed.
 std::string text_of(const std::string& file) {
-  std::string text = bytes_of(PACKED / "unpacked" / top_directory() / file);
+  std::string text = bytes_of(unpacked(file));
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') out += text[i];
@@ -61,7 +64,7 @@ TEST(WindowsPackage, HoldsTheProgramAndItsThreeTextsInOneTopDirectory) {
 // return, no carriage return without its line feed, and a last line ended.
 TEST(WindowsPackage, EveryTextEndsEachLineWithCarriageReturnAndLineFeed) {
   for (const std::string& file : {std::string("README.txt"), std::string("NOTICE.txt"), MANUAL}) {
-    const std::string text = bytes_of(PACKED / "unpacked" / top_directory() / file);
+    const std::string text = bytes_of(unpacked(file));
     EXPECT_TRUE(text.ends_with("\r\n")) << file;
     for (std::size_t i = 0; i < text.size(); ++i) {
       const bool paired = text[i] == '\r' ? i + 1 < text.size() && text[i + 1] == '\n'
@@ -135,8 +138,7 @@ TEST(WindowsPackage, NoticesHoldEachCopyrightFileWhole) {
 }
 
 TEST(WindowsPackage, PackedProgramRuns) {
-  const RunResult result =
-      run_program((PACKED / "unpacked" / top_directory() / "talmaris-vexholt.exe").string(), {"mcp"});
+  const RunResult result = run_program(unpacked("talmaris-vexholt.exe").string(), {"mcp"});
   EXPECT_EQ(result.out,
             "{\"jsonrpc\":\"2.0\",\"method\":\"talmaris.vexholt.ready\",\"params\":{\"status\":\"online\"}}\n");
   EXPECT_EQ(result.err, "");
